@@ -1,0 +1,62 @@
+#include "graph/graph_index.h"
+
+#include <cstdlib>
+#include <string_view>
+
+#include "graph/attribute_lookup.h"
+
+namespace quorvel {
+
+NodeMap nodesByLabel;
+NodeMap nodesById;
+std::vector<const Node*> edges;
+float secondsPerPoint = 1.0f;
+float timeScaleFactor = 120.0f;
+
+namespace {
+
+void assign(NodeMap& map, const char* key, const Node* node) {
+    std::string_view text(key);
+    auto it = map.find(text);
+    if (it != map.end()) it->second = node;
+    else map.emplace(std::string(text), node);
+}
+
+}  // namespace
+
+float readSetting(const char* text) { return static_cast<float>(std::strtod(text, nullptr)); }
+
+void indexGraph(const Node* first) {
+    for (const Node* child = first; child; child = child->next_sibling()) {
+        if (!isElement(child)) continue;
+        if (hasName(child, "node")) {
+            for (const Attribute* a = child->first_attribute(); a; a = a->next_attribute()) {
+                if (hasName(a, "label")) assign(nodesByLabel, a->value(), child);
+                else if (hasName(a, "id")) assign(nodesById, a->value(), child);
+            }
+        } else if (hasName(child, "edge")) {
+            edges.push_back(child);
+        }
+    }
+}
+
+void readGraphs(const Node* first) {
+    for (const Node* top = first; top; top = top->next_sibling()) {
+        if (!isElement(top) || !hasName(top, "graph")) continue;
+        indexGraph(top->first_node());
+        if (const char* text = getAtt("seconds per point", top->first_node()))
+            secondsPerPoint = readSetting(text);
+        if (const char* text = getAtt("time scale factor", top->first_node()))
+            timeScaleFactor = readSetting(text);
+    }
+}
+
+void resetGraphIndex() {
+    nodesByLabel.clear();
+    nodesById.clear();
+    edges.clear();
+    secondsPerPoint = 1.0f;
+    timeScaleFactor = 120.0f;
+}
+
+}  // namespace quorvel

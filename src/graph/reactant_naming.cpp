@@ -1,0 +1,43 @@
+#include "graph/reactant_naming.h"
+
+#include "driver/fatal_error.h"
+#include "graph/attribute_lookup.h"
+#include "graph/element_description.h"
+
+namespace quorvel {
+
+ReactantMap reactants;
+
+namespace {
+
+bool isAsciiAlnum(unsigned char c) {
+    return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
+}
+
+}  // namespace
+
+const std::string& getReactantName(const Node* first, const Node* node) {
+    const char* source = getAtt("canonicalName", first);
+    if (!source || sameText(source, " ")) source = getAtt("moleculeType", first);
+    if (!source) {
+        std::string where = node ? describeElement(node) : std::string("a reactant node");
+        failCheck("name", "getReactantName",
+                  where + " has no \"canonicalName\" (other than a single space) and no \"moleculeType\"",
+                  node ? startOf(node) : nullptr);
+    }
+    const char* concentration = getAtt("initialConcentration", first);
+
+    // Reused between calls, so naming a known reactant allocates nothing.
+    static std::string name;
+    name.assign(source);
+    for (char& c : name) {
+        if (!isAsciiAlnum(static_cast<unsigned char>(c))) c = '_';
+    }
+
+    auto it = reactants.find(name);
+    if (it == reactants.end()) it = reactants.emplace(name, ReactantEntry{}).first;
+    it->second = ReactantEntry{concentration, node};
+    return it->first;
+}
+
+}  // namespace quorvel

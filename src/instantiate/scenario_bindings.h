@@ -1,0 +1,36 @@
+// The three scenario bindings: each resolves a reaction's reactants, picks
+// its template, computes its rate scale and writes it.
+#pragma once
+
+#include <ostream>
+#include <string>
+
+#include "graph/xml.h"
+#include "instantiate/substitution.h"
+#include "instantiate/template_set.h"
+
+namespace quorvel {
+
+struct ReactionContext {
+    const Node* edge;
+    const char* scenario;
+    const char* type;  // the edge's arrow type
+    const char* inc;   // the edge's "increment"
+    const char* k;     // the edge's "k", as written
+    bool activation;   // the arrow type is exactly "6"
+    const std::string* processName;
+};
+
+// Scenario "2": inputs "_REACTANT_E1", "_REACTANT_E2" and output
+// "output reactant", all node labels.
+void instantiateScenario2(const ReactionContext& context, const TemplateSet& templates,
+                          SubstitutionList& list, std::ostream& out);
+// Scenario "1": the edge's source acts on its target, which is both input
+// and output.
+void instantiateScenario1(const ReactionContext& context, const TemplateSet& templates,
+                          SubstitutionList& list, std::ostream& out);
+// Scenario "0": the edge's source changes its target.
+void instantiateScenario0(const ReactionContext& context, const TemplateSet& templates,
+                          SubstitutionList& list, std::ostream& out);
+
+}  // namespace quorvel

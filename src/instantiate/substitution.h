@@ -1,0 +1,45 @@
+// Placeholder substitution: copies a template text to a stream, writing each
+// listed placeholder's replacement in its place.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <ostream>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace quorvel {
+
+struct Substitution {
+    std::string placeholder;
+    std::uint64_t placeholderLength = 0;
+    std::string replacement;
+};
+
+// Entries in the order appended. Emptying keeps the entries' storage, so a
+// list refilled for every reaction stops allocating once it has grown.
+class SubstitutionList {
+public:
+    void clear() { size_ = 0; }
+    void append(std::string_view placeholder, std::string_view replacement);
+
+    std::size_t size() const { return size_; }
+    const Substitution* begin() const { return entries_.data(); }
+    const Substitution* end() const { return entries_.data() + size_; }
+
+private:
+    std::vector<Substitution> entries_;
+    std::size_t size_ = 0;
+};
+
+// Writes `text` (up to its first zero byte) to `out`. At each position the
+// entries are tried in list order; an entry matches where its placeholder
+// stands and the byte after it is not an ASCII letter or digit. Replacements
+// are written as they are, never scanned again.
+void substitutePlaceholders(const char* text, std::ostream& out, const SubstitutionList& list);
+
+// The same over a text whose length up to its first zero byte is known.
+void substitutePlaceholders(std::string_view text, std::ostream& out, const SubstitutionList& list);
+
+}  // namespace quorvel
