@@ -77,6 +77,11 @@ int run(int argc, char** argv, std::ostream& out, std::ostream& err) {
     } catch (const std::bad_alloc&) {
         report(err, input, nullptr, "out of memory");
         return static_cast<int>(FailureKind::Output);
+    } catch (const std::exception& e) {
+        // Nothing else should reach here; if it does, it still ends as a
+        // diagnostic rather than an abort.
+        report(err, input, nullptr, e.what());
+        return static_cast<int>(FailureKind::Output);
     }
 }
 
