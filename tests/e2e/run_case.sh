@@ -19,7 +19,7 @@
 # path. On a mismatch every differing stream is shown as a unified diff.
 set -u
 
-bin=$1
+bin=$(cd "$(dirname "$1")" && pwd)/$(basename "$1")
 case_dir=${2%/}
 name=$(basename "$case_dir")
 here=$(cd "$(dirname "$0")" && pwd)

@@ -5,8 +5,8 @@
 #   streams.sh BINARY E2E_DIR
 set -u
 
-bin=$1
-here=$2
+bin=$(cd "$(dirname "$1")" && pwd)/$(basename "$1")
+here=$(cd "$2" && pwd)
 
 tmp=$(mktemp -d "${TMPDIR:-/tmp}/quorvel-streams.XXXXXX") || exit 2
 trap 'rm -rf "$tmp"' EXIT
