@@ -87,7 +87,14 @@ private:
         // (so "&#1a;" is code 20), and the code may wrap.
         unsigned long code = 0;
         for (unsigned char d; (d = digitValue(*q)) != 0xFF; ++q) code = code * base + d;
-        if (code >= 0x110000 || *q != ';') return false;
+        // The parser reports a code beyond Unicode where it would write the
+        // character, a place in its rewritten text; the reference's own
+        // place in the loaded text is the one to show.
+        if (code >= 0x110000) {
+            throw FatalError(FailureKind::Syntax, "invalid numeric character entity",
+                             reinterpret_cast<const char*>(p_));
+        }
+        if (*q != ';') return false;
         p_ = q + 1;
         return true;
     }
