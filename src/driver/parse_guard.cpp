@@ -14,6 +14,7 @@ using Tables = rapidxml::internal::lookup_tables<0>;
 bool isWhitespace(unsigned char c) { return Tables::lookup_whitespace[c] != 0; }
 bool isNameByte(unsigned char c) { return Tables::lookup_node_name[c] != 0; }
 bool isAttributeNameByte(unsigned char c) { return Tables::lookup_attribute_name[c] != 0; }
+unsigned char digitValue(unsigned char c) { return Tables::lookup_digits[c]; }
 
 class Scanner {
 public:
@@ -29,7 +30,10 @@ public:
                 while (isWhitespace(*p_)) ++p_;
                 if (*p_ != '<') return;  // the end, or "expected <"
             } else {
-                while (*p_ && *p_ != '<') ++p_;  // character data
+                // Character data.
+                while (*p_ && *p_ != '<') {
+                    if (!skipByteOrReference()) return;
+                }
                 if (!*p_) return;
                 if (p_[1] == '/') {
                     if (!closingTag()) return;
@@ -63,6 +67,36 @@ public:
 private:
     void skipWhitespace() {
         while (isWhitespace(*p_)) ++p_;
+    }
+
+    // In character data and attribute values the parser replaces references
+    // as it reads; a numeric one it cannot replace stops it there, and the
+    // error must not be passed by for one further on.
+    bool skipByteOrReference() {
+        if (p_[0] != '&' || p_[1] != '#') {
+            ++p_;
+            return true;
+        }
+        const unsigned char* q = p_ + 2;
+        unsigned long base = 10;
+        if (*q == 'x') {
+            base = 16;
+            ++q;
+        }
+        // As in the parser: 0-9, a-f and A-F count as digits in both forms
+        // (so "&#1a;" is code 20), and the code may wrap.
+        unsigned long code = 0;
+        for (unsigned char d; (d = digitValue(*q)) != 0xFF; ++q) code = code * base + d;
+        // The parser reports a code beyond Unicode where it would write the
+        // character, a place in its rewritten text; the reference's own
+        // place in the loaded text is the one to show.
+        if (code >= 0x110000) {
+            throw FatalError(FailureKind::Syntax, "invalid numeric character entity",
+                             reinterpret_cast<const char*>(p_));
+        }
+        if (*q != ';') return false;
+        p_ = q + 1;
+        return true;
     }
 
     bool skipPast(const char* terminator) {
@@ -155,7 +189,9 @@ private:
             unsigned char quote = *p_;
             if (quote != '\'' && quote != '"') return false;
             ++p_;
-            while (*p_ && *p_ != quote) ++p_;
+            while (*p_ && *p_ != quote) {
+                if (!skipByteOrReference()) return false;
+            }
             if (*p_ != quote) return false;
             ++p_;
             skipWhitespace();
