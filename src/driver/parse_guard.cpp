@@ -29,8 +29,7 @@ public:
                 while (isWhitespace(*p_)) ++p_;
                 if (*p_ != '<') return;  // the end, or "expected <"
             } else {
-                while (*p_ && *p_ != '<') ++p_;  // character data
-                if (!*p_) return;
+                if (!skipText('<') || !*p_) return;  // character data
                 if (p_[1] == '/') {
                     if (!closingTag()) return;
                     --depth;
@@ -76,6 +75,36 @@ private:
                 return true;
             }
         }
+    }
+
+    // Character data or an attribute value, up to `stop` or the end. The
+    // parser replaces character references on the way and fails at one it
+    // cannot convert; so does this.
+    bool skipText(unsigned char stop) {
+        while (*p_ && *p_ != stop) {
+            if (p_[0] == '&' && p_[1] == '#') {
+                if (!characterReference()) return false;
+            } else {
+                ++p_;
+            }
+        }
+        return true;
+    }
+
+    // At "&#". The parser's digit table and its wrapping arithmetic, so that
+    // exactly the references it accepts pass.
+    bool characterReference() {
+        p_ += 2;
+        unsigned long base = 10;
+        if (*p_ == 'x') {
+            base = 16;
+            ++p_;
+        }
+        unsigned long code = 0;
+        for (unsigned char digit; (digit = Tables::lookup_digits[*p_]) != 0xFF; ++p_) code = code * base + digit;
+        if (code >= 0x110000 || *p_ != ';') return false;
+        ++p_;
+        return true;
     }
 
     bool startsWith(const char* word) const {
@@ -152,8 +181,7 @@ private:
             unsigned char quote = *p_;
             if (quote != '\'' && quote != '"') return false;
             ++p_;
-            while (*p_ && *p_ != quote) ++p_;
-            if (*p_ != quote) return false;
+            if (!skipText(quote) || *p_ != quote) return false;
             ++p_;
             skipWhitespace();
         }
