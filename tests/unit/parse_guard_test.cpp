@@ -20,6 +20,7 @@ struct Outcome {
     std::string message;
     std::ptrdiff_t offset;
     bool operator==(const Outcome& other) const { return message == other.message && offset == other.offset; }
+    bool operator!=(const Outcome& other) const { return !(*this == other); }
 };
 
 std::ostream& operator<<(std::ostream& os, const Outcome& o) {
@@ -108,7 +109,9 @@ INSTANTIATE_TEST_SUITE_P(
         DepthCase{"deep after an empty DOCTYPE subset", "<!DOCTYPE a []><a><b><c></c></b></a>", 21},
         DepthCase{"deep after a nested DOCTYPE subset", "<!DOCTYPE a [[]]><a><b><c></c></b></a>", 23},
         DepthCase{"deep after a DOCTYPE subset", "<!DOCTYPE a [<!ELEMENT a ANY>]><a><b><c></c></b></a>", 37},
-        DepthCase{"deep after a byte order mark", "\xEF\xBB\xBF<a><b><c></c></b></a>", 9}),
+        DepthCase{"deep after a byte order mark", "\xEF\xBB\xBF<a><b><c></c></b></a>", 9},
+        DepthCase{"deep after character references",
+                  "<a x='&#65;&#x41;&#1a;&amp;&#x10000000000000041;'>&#x10FFFF;&#0;&#;&#x;<b><c></c></b></a>", 74}),
     rowName<DepthCase>);
 
 // Below the limit the guard must not change what the parser reports.
@@ -128,6 +131,22 @@ INSTANTIATE_TEST_SUITE_P(
                       "<!DOCTYPE a [[]]><a/>", "<!DOCTYPE a []><a/>", "<!DOCTYPEa><a/>", "<a>&#;</a>",
                       "<a x='&#99999999;'/>", "<a><b/></a>junk", "\xEF\xBB\xBF<a/>", "<a></a >", "<a></ a>",
                       "<a x = \"1\" / >", "<1/>", "<a>\0</a>"s));
+
+// The parser fails at a reference it cannot convert, before it reaches
+// whatever nesting follows; that failure is the one to report.
+class MalformedBeforeDeepTest : public ::testing::TestWithParam<std::string> {};
+
+TEST_P(MalformedBeforeDeepTest, isReportedByTheParser) {
+    const std::string text = GetParam() + nest(3);
+    Outcome parser = outcome(text, 2, false);
+    EXPECT_NE(parser, ok) << text;
+    EXPECT_EQ(outcome(text, 2), parser) << text;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Texts, MalformedBeforeDeepTest,
+    ::testing::Values("<r x='&#12'>", "<r x=\"&#x41\">", "<r x='&#x110000;'>", "<r>&#12<", "<r>&#65 ",
+                      "<r>&#1114112;", "<r>&#xg;", "<r x='1' y='&#'>"));
 
 TEST(ParseGuard, doctypeSubsetOpenAtTheEndOfTheText) {
     for (const std::string text : {"<!DOCTYPE a [", "<a/><!DOCTYPE a [", "<!DOCTYPE a [x", "<!DOCTYPE a [[]"}) {
