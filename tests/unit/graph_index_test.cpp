@@ -9,7 +9,7 @@
 #include <gtest/gtest.h>
 
 #include "graph/attribute_lookup.h"
-#include "parsed_document.h"
+#include "test_support.h"
 
 namespace quorvel::test {
 namespace {

@@ -4,7 +4,7 @@
 
 #include <gtest/gtest.h>
 
-#include "parsed_document.h"
+#include "test_support.h"
 
 namespace quorvel::test {
 namespace {

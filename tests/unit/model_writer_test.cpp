@@ -9,7 +9,7 @@
 #include "driver/fatal_error.h"
 #include "graph/reactant_naming.h"
 #include "instantiate/instantiate_model.h"
-#include "parsed_document.h"
+#include "test_support.h"
 #include "template_directory.h"
 
 namespace quorvel::test {

@@ -9,7 +9,7 @@
 
 #include "driver/fatal_error.h"
 #include "graph/xml.h"
-#include "parsed_document.h"
+#include "test_support.h"
 
 namespace quorvel::test {
 namespace {

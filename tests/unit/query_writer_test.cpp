@@ -7,7 +7,7 @@
 
 #include "graph/reactant_naming.h"
 #include "instantiate/instantiate_model.h"
-#include "parsed_document.h"
+#include "test_support.h"
 
 namespace quorvel::test {
 namespace {

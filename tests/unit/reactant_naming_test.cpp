@@ -8,7 +8,7 @@
 #include <gtest/gtest.h>
 
 #include "driver/fatal_error.h"
-#include "parsed_document.h"
+#include "test_support.h"
 
 namespace quorvel::test {
 namespace {

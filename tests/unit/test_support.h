@@ -1,5 +1,6 @@
 // Test helpers: a small XML text parsed the way the program parses its
-// input, and a fixture that leaves the process-wide registries empty.
+// input, names for table rows, and a fixture that leaves the process-wide
+// registries empty.
 #pragma once
 
 #include <optional>
