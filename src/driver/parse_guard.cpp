@@ -158,12 +158,9 @@ private:
                 ++p_;
                 continue;
             }
-            // The parser steps over '[' and the byte after it unchecked.
-            if (!p_[1]) {
-                throw FatalError(FailureKind::Syntax, "unexpected end of data",
-                                 reinterpret_cast<const char*>(p_ + 1));
-            }
-            p_ += 2;
+            // Like the parser, look at the very next byte: it may already
+            // close the subset, as in "[]".
+            ++p_;
             for (int nested = 1; nested > 0; ++p_) {
                 if (*p_ == '[') ++nested;
                 else if (*p_ == ']') --nested;

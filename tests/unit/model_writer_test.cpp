@@ -1,0 +1,160 @@
+#include "output/model_writer.h"
+
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "driver/fatal_error.h"
+#include "graph/reactant_naming.h"
+#include "instantiate/instantiate_model.h"
+#include "test_support.h"
+#include "template_directory.h"
+
+namespace quorvel::test {
+namespace {
+
+const std::string declarationStart = "<declaration>int[0,2147483647] ";
+const std::string systemEnd = ";</system></nta>";
+
+class ModelWriterTest : public RegistryTest {
+protected:
+    void SetUp() override {
+        RegistryTest::SetUp();
+        templates_.write("header.xml", "<nta>");
+    }
+
+    // The document and the queries writeModel gives for `body`.
+    std::string write(const std::string& body = "") {
+        ModelBody modelBody;
+        modelBody << body;
+        std::ostringstream out;
+        writeModel(modelBody, out, queries_);
+        return out.str();
+    }
+
+    std::string queries() const { return queries_.str(); }
+
+    TemplateDirectory templates_;
+    std::ostringstream queries_;
+};
+
+TEST_F(ModelWriterTest, emptyRegistriesAndBodyGiveTheBareDocument) {
+    EXPECT_EQ(write(), "<nta>" + declarationStart + ";</declaration><system>system " + systemEnd);
+    EXPECT_EQ(queries(), "simulate 1 [<=200] {  }\n");
+}
+
+TEST_F(ModelWriterTest, oneReactantAndOneProcess) {
+    reactants.emplace("Ras", ReactantEntry{"5", nullptr});
+    processNames.push_back("Reaction1");
+    EXPECT_EQ(write("<template/>"), "<nta>" + declarationStart + "Ras=5;</declaration><template/>"
+                                        "<system>system Reaction1" + systemEnd);
+}
+
+TEST_F(ModelWriterTest, reactantsInByteOrderProcessesInCreationOrder) {
+    for (const char* name : {"a", "A2", "_x", "B", "A10", "Z9", "b1"})
+        reactants.emplace(name, ReactantEntry{"1", nullptr});
+    for (int i = 1; i <= 10; ++i) processNames.push_back("Reaction" + std::to_string(i));
+    EXPECT_EQ(write(), "<nta>" + declarationStart +
+                           "A10=1, A2=1, B=1, Z9=1, _x=1, a=1, b1=1;</declaration>"
+                           "<system>system Reaction1, Reaction2, Reaction3, Reaction4, Reaction5, Reaction6, "
+                           "Reaction7, Reaction8, Reaction9, Reaction10" + systemEnd);
+}
+
+TEST_F(ModelWriterTest, concentrationTextsAreCopiedAsTheyAre) {
+    ParsedDocument doc(R"(<n c="1&lt;2&amp;" e="" l="3&#10;4"/>)");
+    const Node* n = doc.first();
+    reactants.emplace("A", ReactantEntry{n->first_attribute("e")->value(), nullptr});
+    reactants.emplace("B", ReactantEntry{n->first_attribute("c")->value(), nullptr});
+    reactants.emplace("C", ReactantEntry{n->first_attribute("l")->value(), nullptr});
+    reactants.emplace("D", ReactantEntry{"", nullptr});
+    EXPECT_EQ(write(), "<nta>" + declarationStart + "A=, B=1<2&, C=3\n4, D=;</declaration><system>system " +
+                           systemEnd);
+}
+
+TEST_F(ModelWriterTest, bodyIsWrittenUnchangedWhateverItsSize) {
+    std::string body;
+    for (int i = 0; body.size() < 300000; ++i) body += "<template>" + std::to_string(i) + "&amp;\r\n\x01</template>";
+    std::string document = write(body);
+    EXPECT_EQ(document, "<nta>" + declarationStart + ";</declaration>" + body + "<system>system " + systemEnd);
+}
+
+struct HeaderCase {
+    const char* what;
+    std::string header;
+    std::string documentStart;  // what precedes the declaration
+};
+
+std::ostream& operator<<(std::ostream& os, const HeaderCase& c) { return os << c.what; }
+
+class HeaderTest : public ModelWriterTest, public ::testing::WithParamInterface<HeaderCase> {};
+
+TEST_P(HeaderTest, isWrittenUpToItsFirstZeroByte) {
+    templates_.write("header.xml", GetParam().header);
+    reactants.emplace("A", ReactantEntry{"0", nullptr});
+    EXPECT_EQ(write(), GetParam().documentStart + declarationStart + "A=0;</declaration><system>system " +
+                           systemEnd);
+}
+
+using namespace std::string_literals;
+
+INSTANTIATE_TEST_SUITE_P(
+    Headers, HeaderTest,
+    ::testing::Values(HeaderCase{"empty", "", ""},
+                      HeaderCase{"ends in a line feed", "<?xml version=\"1.0\"?>\n<nta>\n",
+                                 "<?xml version=\"1.0\"?>\n<nta>\n"},
+                      HeaderCase{"zero byte inside", "<nta>\0<rest>\n"s, "<nta>"},
+                      HeaderCase{"zero first byte", "\0<nta>"s, ""},
+                      HeaderCase{"carriage returns and high bytes", "<nta>\r\n\xC3\xA9", "<nta>\r\n\xC3\xA9"}),
+    rowName<HeaderCase>);
+
+TEST_F(ModelWriterTest, missingConcentrationFailsBeforeAnythingIsWritten) {
+    ParsedDocument doc(R"(<node id="n2" label="Erk"/>)");
+    reactants.emplace("A", ReactantEntry{"1", nullptr});
+    reactants.emplace("Erk", ReactantEntry{nullptr, doc.first()});
+    reactants.emplace("Z", ReactantEntry{"1", nullptr});
+    processNames.push_back("Reaction1");
+    ModelBody body;
+    body << "<template/>";
+    std::ostringstream out;
+    try {
+        writeModel(body, out, queries_);
+        ADD_FAILURE() << "no error";
+    } catch (const FatalError& e) {
+        EXPECT_EQ(e.kind(), FailureKind::Network);
+        EXPECT_EQ(std::string(e.what()),
+                  "writeModel: reactant \"Erk\" has no \"initialConcentration\" (last named by node id \"n2\" "
+                  "label \"Erk\")");
+    }
+    EXPECT_EQ(out.str(), "");
+    EXPECT_EQ(queries(), "");
+}
+
+TEST_F(ModelWriterTest, missingHeaderFailsBeforeAnythingIsWritten) {
+    templates_.remove("header.xml");
+    ModelBody body;
+    std::ostringstream out;
+    try {
+        writeModel(body, out, queries_);
+        ADD_FAILURE() << "no error";
+    } catch (const FatalError& e) {
+        EXPECT_EQ(e.kind(), FailureKind::File);
+        EXPECT_EQ(std::string(e.what()), "cannot open file templates/header.xml");
+    }
+    EXPECT_EQ(out.str(), "");
+    EXPECT_EQ(queries(), "");
+}
+
+TEST_F(ModelWriterTest, queriesFollowOnTheirOwnStream) {
+    reactants.emplace("B", ReactantEntry{"1", nullptr});
+    reactants.emplace("A", ReactantEntry{"1", nullptr});
+    increasedReactants.insert("B");
+    std::string document = write();
+    EXPECT_EQ(document.find("simulate"), std::string::npos);
+    EXPECT_EQ(document.substr(document.size() - systemEnd.size()), systemEnd);
+    EXPECT_EQ(queries(), "E<> B > 0\nsimulate 1 [<=200] { A, B }\n");
+}
+
+}  // namespace
+}  // namespace quorvel::test
