@@ -53,12 +53,15 @@ public:
             default: {
                 bool opened = false;
                 if (!elementStart(opened)) return;
-                if (opened && ++depth > limit_) {
+                // An empty element adds no recursion, but it is one level
+                // deeper all the same.
+                if (depth + 1 > limit_) {
                     throw FatalError(FailureKind::Syntax,
                                      "elements nested deeper than " + std::to_string(limit_) +
                                          " levels",
                                      reinterpret_cast<const char*>(open));
                 }
+                if (opened) ++depth;
             }
             }
         }

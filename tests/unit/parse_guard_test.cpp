@@ -82,7 +82,7 @@ std::ostream& operator<<(std::ostream& os, const DepthCase& c) { return os << c.
 
 class DepthTest : public ::testing::TestWithParam<DepthCase> {};
 
-TEST_P(DepthTest, countsOnlyOpenElements) {
+TEST_P(DepthTest, countsElementLevels) {
     const DepthCase& c = GetParam();
     Outcome expected = c.offset < 0 ? ok : Outcome{"elements nested deeper than 2 levels", c.offset};
     EXPECT_EQ(outcome(c.text, 2), expected) << c.text;
@@ -95,6 +95,7 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         DepthCase{"at the limit", "<a><b></b></a>", -1},
         DepthCase{"above the limit", "<a><b><c></c></b></a>", 6},
+        DepthCase{"an empty element above the limit", "<a><b><c/></b></a>", 6},
         DepthCase{"siblings", "<a><b></b><b x='1'></b ><b/></a>", -1},
         DepthCase{"closing tags lower the depth", "<a><b></b></a><a><b></b></a>", -1},
         DepthCase{"closing tags of other names", "<a><b></x><b></y></a>", -1},
