@@ -124,12 +124,9 @@ private:
                 ++p_;
                 continue;
             }
-            // The parser steps over '[' and the byte after it unchecked.
-            if (!p_[1]) {
-                throw FatalError(FailureKind::Syntax, "unexpected end of data",
-                                 reinterpret_cast<const char*>(p_ + 1));
-            }
-            p_ += 2;
+            // The internal subset: brackets are counted from the byte right
+            // after '[', which may already close it ("[]").
+            ++p_;
             for (int nested = 1; nested > 0; ++p_) {
                 if (*p_ == '[') ++nested;
                 else if (*p_ == ']') --nested;
