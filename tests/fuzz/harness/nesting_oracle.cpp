@@ -39,6 +39,13 @@ std::string checkNestingScan(const std::string& text, std::size_t limit) {
         rejected = true;
     }
 
+    // The parser recurses once per level, so it runs only on a text the
+    // program's own limit lets through (the conversion parsed it already).
+    try {
+        guardParse(scanned.data());
+    } catch (const FatalError&) {
+        return {};
+    }
     std::vector<char> parsed(scanned);
     rapidxml::xml_document<char> document;
     try {
