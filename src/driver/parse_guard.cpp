@@ -49,12 +49,14 @@ public:
             default: {
                 bool opened = false;
                 if (!elementStart(opened)) return;
-                if (opened && ++depth > limit_) {
+                // An empty-element tag is as deep as an element with content.
+                if (depth + 1 > limit_) {
                     throw FatalError(FailureKind::Syntax,
                                      "elements nested deeper than " + std::to_string(limit_) +
                                          " levels",
                                      reinterpret_cast<const char*>(open));
                 }
+                if (opened) ++depth;
             }
             }
         }

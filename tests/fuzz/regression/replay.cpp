@@ -23,9 +23,10 @@ struct Generated {
     const char* diagnostic;   // a part of its diagnostic, or null
 };
 
-std::string nested(std::size_t levels, const std::string& before = "") {
+std::string nested(std::size_t levels, const std::string& before = "", const std::string& inner = "") {
     std::string text = before;
     for (std::size_t i = 0; i < levels; ++i) text += "<a>";
+    text += inner;
     for (std::size_t i = 0; i < levels; ++i) text += "</a>";
     return text;
 }
@@ -37,6 +38,8 @@ std::vector<Generated> generatedCases() {
         // must fit the stack in every build.
         {"1000 nested elements", nested(1000), 0, nullptr},
         {"1001 nested elements", nested(1001), 3, tooDeep},
+        {"an empty-element tag inside 999 nested elements", nested(999, "", "<b/>"), 0, nullptr},
+        {"an empty-element tag inside 1000 nested elements", nested(1000, "", "<b/>"), 3, tooDeep},
         {"200000 nested elements", nested(200000), 3, tooDeep},
         {"200000 nested elements after a DOCTYPE with an empty internal subset",
          nested(200000, "<!DOCTYPE a []>"), 3, tooDeep},
