@@ -33,10 +33,12 @@ std::string checkNestingScan(const std::string& text, std::size_t limit) {
     // Both work on what the program sees: the bytes up to the first zero.
     std::vector<char> scanned(text.c_str(), text.c_str() + text.size() + 1);
     bool rejected = false;
+    std::size_t rejectedAt = 0;
     try {
         guardParse(scanned.data(), limit);
-    } catch (const FatalError&) {
+    } catch (const FatalError& e) {
         rejected = true;
+        rejectedAt = static_cast<std::size_t>(e.where() - scanned.data());
     }
 
     // The parser recurses once per level, so it runs only on a text the
@@ -50,8 +52,14 @@ std::string checkNestingScan(const std::string& text, std::size_t limit) {
     rapidxml::xml_document<char> document;
     try {
         document.parse<0>(parsed.data());
-    } catch (const rapidxml::parse_error&) {
-        return {};  // the parser stopped first; nothing to compare
+    } catch (const rapidxml::parse_error& e) {
+        // A rejection must not hide an earlier fault: the parser gets to
+        // the rejected element before it fails.
+        std::size_t failedAt = static_cast<std::size_t>(e.where<char>() - parsed.data());
+        if (!rejected || failedAt >= rejectedAt) return {};
+        return "the nesting scan with limit " + std::to_string(limit) + " rejected the element at byte " +
+               std::to_string(rejectedAt) + ", after the parser's \"" + e.what() + "\" at byte " +
+               std::to_string(failedAt);
     }
     std::size_t depth = elementDepth(&document);
     if (rejected == (depth > limit)) return {};

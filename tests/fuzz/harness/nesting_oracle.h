@@ -14,8 +14,9 @@ constexpr std::size_t oracleDepthLimit = 4;
 
 // Runs the scan with `limit` and the parser on copies of `text`. Where the
 // parser accepts the text, the scan must have rejected it exactly when the
-// parsed tree nests elements deeper than `limit`. Returns what disagreed,
-// or an empty text.
+// parsed tree nests elements deeper than `limit`; where the parser fails,
+// the scan must not have rejected an element before that place. Returns
+// what disagreed, or an empty text.
 std::string checkNestingScan(const std::string& text, std::size_t limit = oracleDepthLimit);
 
 }  // namespace quorvel::fuzz
