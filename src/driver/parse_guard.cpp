@@ -29,7 +29,7 @@ public:
                 while (isWhitespace(*p_)) ++p_;
                 if (*p_ != '<') return;  // the end, or "expected <"
             } else {
-                while (*p_ && *p_ != '<') ++p_;  // character data
+                if (!skipText('<')) return;  // character data
                 if (!*p_) return;
                 if (p_[1] == '/') {
                     if (!closingTag()) return;
@@ -63,6 +63,36 @@ public:
     }
 
 private:
+    // Character data or an attribute value, up to `stop` or the end. The
+    // parser replaces references as it reads and fails at a numeric one
+    // beyond U+10FFFF or not closed by ';'; named ones cannot fail.
+    bool skipText(unsigned char stop) {
+        while (*p_ && *p_ != stop) {
+            if (p_[0] == '&' && p_[1] == '#') {
+                if (!numericReference()) return false;
+            } else {
+                ++p_;
+            }
+        }
+        return true;
+    }
+
+    // At "&#". Like the parser: hexadecimal after "&#x" (lower-case x only),
+    // and its one digit table for both bases, so "&#1a;" is decimal 20.
+    bool numericReference() {
+        p_ += 2;
+        unsigned long base = 10;
+        if (*p_ == 'x') {
+            base = 16;
+            ++p_;
+        }
+        unsigned long code = 0;
+        for (unsigned char digit; (digit = Tables::lookup_digits[*p_]) != 0xFF; ++p_) code = code * base + digit;
+        if (code >= 0x110000 || *p_ != ';') return false;
+        ++p_;
+        return true;
+    }
+
     void skipWhitespace() {
         while (isWhitespace(*p_)) ++p_;
     }
@@ -154,7 +184,7 @@ private:
             unsigned char quote = *p_;
             if (quote != '\'' && quote != '"') return false;
             ++p_;
-            while (*p_ && *p_ != quote) ++p_;
+            if (!skipText(quote)) return false;
             if (*p_ != quote) return false;
             ++p_;
             skipWhitespace();

@@ -13,7 +13,8 @@ constexpr std::size_t maxNestingDepth = 1000;
 // Mirrors the parser's reading of the text (parse flags 0) without changing
 // it. Throws FatalError (FailureKind::Syntax) at the first element nested
 // deeper than `limit`. Where the text is malformed in any other way it
-// stops and leaves the report to the parser, which fails at the same place.
+// stops and leaves the report to the parser, which fails at the same place;
+// so of several faults the first in the text is the one reported.
 void guardParse(const char* text, std::size_t limit = maxNestingDepth);
 
 }  // namespace quorvel
