@@ -52,7 +52,7 @@ CaseResult runCase(const std::uint8_t* data, std::size_t size) {
     std::ostringstream err;
     CaseResult result;
     {
-        InWorkDirectory here;
+        WorkDirectory here;
         writeFile(input, parts.network);
         for (std::size_t i = 0; i < templateCount; ++i) writeFile(templatePaths[i], parts.templates[i]);
         resetRegistries();

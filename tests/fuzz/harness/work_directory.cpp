@@ -3,7 +3,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
-#include <string>
 #include <system_error>
 
 #include <fcntl.h>
@@ -13,16 +12,9 @@
 namespace quorvel::fuzz {
 namespace {
 
-std::string created;
-
 [[noreturn]] void die(const std::string& what) {
     std::perror(what.c_str());
     std::abort();
-}
-
-void removeCreated() {
-    std::error_code ignored;
-    std::filesystem::remove_all(created, ignored);
 }
 
 // A memory file system where there is one: a case writes seven files.
@@ -32,27 +24,21 @@ std::string parentDirectory() {
     return tmp && *tmp ? tmp : "/tmp";
 }
 
-const std::string& workDirectory() {
-    if (created.empty()) {
-        std::string pattern = parentDirectory() + "/quorvel-fuzz-XXXXXX";
-        if (!::mkdtemp(pattern.data())) die("mkdtemp " + pattern);
-        created = pattern;
-        std::atexit(removeCreated);
-        if (::mkdir((created + "/templates").c_str(), 0700) != 0) die("mkdir templates");
-    }
-    return created;
-}
-
 }  // namespace
 
-InWorkDirectory::InWorkDirectory() : previous_(::open(".", O_RDONLY | O_DIRECTORY | O_CLOEXEC)) {
+WorkDirectory::WorkDirectory()
+    : previous_(::open(".", O_RDONLY | O_DIRECTORY | O_CLOEXEC)), path_(parentDirectory() + "/quorvel-fuzz-XXXXXX") {
     if (previous_ < 0) die("open .");
-    if (::chdir(workDirectory().c_str()) != 0) die("chdir " + created);
+    if (!::mkdtemp(path_.data())) die("mkdtemp " + path_);
+    if (::mkdir((path_ + "/templates").c_str(), 0700) != 0) die("mkdir " + path_ + "/templates");
+    if (::chdir(path_.c_str()) != 0) die("chdir " + path_);
 }
 
-InWorkDirectory::~InWorkDirectory() {
+WorkDirectory::~WorkDirectory() {
     if (::fchdir(previous_) != 0) die("fchdir");
     ::close(previous_);
+    std::error_code ignored;
+    std::filesystem::remove_all(path_, ignored);
 }
 
 void writeFile(const char* path, std::string_view bytes) {

@@ -1,25 +1,27 @@
-// The private working directory the cases run in: created once per
-// process, removed at exit, and entered only while a case runs, so that
-// relative paths of the caller (libFuzzer's corpus and artifacts) keep
-// their meaning.
+// The private working directory a case runs in: made anew for each case
+// and removed after it, so that no case sees another's files and a run
+// leaves nothing behind. The caller's working directory is restored, so
+// its relative paths (libFuzzer's corpus and artifacts) keep their meaning.
 #pragma once
 
+#include <string>
 #include <string_view>
 
 namespace quorvel::fuzz {
 
-class InWorkDirectory {
+class WorkDirectory {
 public:
-    // Creates the directory (with its templates/ subdirectory) on first use
-    // and makes it the working directory. Aborts if that is impossible.
-    InWorkDirectory();
-    // Back to the working directory of before.
-    ~InWorkDirectory();
-    InWorkDirectory(const InWorkDirectory&) = delete;
-    InWorkDirectory& operator=(const InWorkDirectory&) = delete;
+    // Creates the directory with its templates/ subdirectory and makes it
+    // the working directory. Aborts if that is impossible.
+    WorkDirectory();
+    // Back to the previous working directory; the directory is removed.
+    ~WorkDirectory();
+    WorkDirectory(const WorkDirectory&) = delete;
+    WorkDirectory& operator=(const WorkDirectory&) = delete;
 
 private:
     int previous_;
+    std::string path_;
 };
 
 // Replaces the file at `path` (relative to the working directory) with
