@@ -1,0 +1,9 @@
+# The harness shared by the libFuzzer target (tests/fuzz) and the replay
+# test (tests/fuzz/regression).
+set(QUORVEL_FUZZ_HARNESS_SOURCES
+  ${CMAKE_CURRENT_LIST_DIR}/case_parts.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/fuzz_case.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/nesting_oracle.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/work_directory.cpp
+)
+set(QUORVEL_FUZZ_HARNESS_DIR ${CMAKE_CURRENT_LIST_DIR})
