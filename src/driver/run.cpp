@@ -87,7 +87,7 @@ int run(int argc, char** argv, std::ostream& out, std::ostream& err) {
 
 void resetRegistries() {
     resetGraphIndex();
-    reactants.clear();
+    resetReactants();
     resetInstantiation();
 }
 

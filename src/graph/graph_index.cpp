@@ -4,6 +4,7 @@
 #include <string_view>
 
 #include "graph/attribute_lookup.h"
+#include "graph/hash_index.h"
 
 namespace quorvel {
 
@@ -15,14 +16,23 @@ float timeScaleFactor = 120.0f;
 
 namespace {
 
-void assign(NodeMap& map, const char* key, const Node* node) {
-    std::string_view text(key);
-    auto it = map.find(text);
-    if (it != map.end()) it->second = node;
-    else map.emplace(std::string(text), node);
+HashIndex<NodeMap> labelIndex;
+HashIndex<NodeMap> idIndex;
+
+void assign(NodeMap& map, HashIndex<NodeMap>& index, const char* key, const Node* node) {
+    auto entry = index.insert(map, key, node);
+    if (!entry.second) entry.first->second = node;
+}
+
+const Node* lookUp(NodeMap& map, HashIndex<NodeMap>& index, std::string_view key) {
+    auto* entry = index.find(map, key);
+    return entry ? entry->second : nullptr;
 }
 
 }  // namespace
+
+const Node* nodeByLabel(std::string_view label) { return lookUp(nodesByLabel, labelIndex, label); }
+const Node* nodeById(std::string_view id) { return lookUp(nodesById, idIndex, id); }
 
 float readSetting(const char* text) { return static_cast<float>(std::strtod(text, nullptr)); }
 
@@ -31,8 +41,8 @@ void indexGraph(const Node* first) {
         if (!isElement(child)) continue;
         if (hasName(child, "node")) {
             for (const Attribute* a = child->first_attribute(); a; a = a->next_attribute()) {
-                if (hasName(a, "label")) assign(nodesByLabel, a->value(), child);
-                else if (hasName(a, "id")) assign(nodesById, a->value(), child);
+                if (hasName(a, "label")) assign(nodesByLabel, labelIndex, a->value(), child);
+                else if (hasName(a, "id")) assign(nodesById, idIndex, a->value(), child);
             }
         } else if (hasName(child, "edge")) {
             edges.push_back(child);
@@ -54,6 +64,8 @@ void readGraphs(const Node* first) {
 void resetGraphIndex() {
     nodesByLabel.clear();
     nodesById.clear();
+    labelIndex.clear();
+    idIndex.clear();
     edges.clear();
     secondsPerPoint = 1.0f;
     timeScaleFactor = 120.0f;

@@ -5,6 +5,7 @@
 #include <functional>
 #include <map>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "graph/xml.h"
@@ -19,6 +20,11 @@ extern NodeMap nodesById;
 extern std::vector<const Node*> edges;
 extern float secondsPerPoint;  // "seconds per point", 1.0 unless a graph sets it
 extern float timeScaleFactor;  // "time scale factor", 120.0 unless a graph sets it
+
+// The node a label (or an id) maps to, or null when no node has it: the
+// maps' own entries, found through a hashed index kept beside them.
+const Node* nodeByLabel(std::string_view label);
+const Node* nodeById(std::string_view id);
 
 // Walks the top-level elements from `first` (may be null) and indexes every
 // one named `graph`; the last graph carrying a setting decides it.

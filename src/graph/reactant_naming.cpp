@@ -3,12 +3,15 @@
 #include "driver/fatal_error.h"
 #include "graph/attribute_lookup.h"
 #include "graph/element_description.h"
+#include "graph/hash_index.h"
 
 namespace quorvel {
 
 ReactantMap reactants;
 
 namespace {
+
+HashIndex<ReactantMap> reactantIndex;
 
 bool isAsciiAlnum(unsigned char c) {
     return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
@@ -34,10 +37,14 @@ const std::string& getReactantName(const Node* first, const Node* node) {
         if (!isAsciiAlnum(static_cast<unsigned char>(c))) c = '_';
     }
 
-    auto it = reactants.find(name);
-    if (it == reactants.end()) it = reactants.emplace(name, ReactantEntry{}).first;
-    it->second = ReactantEntry{concentration, node};
-    return it->first;
+    auto* entry = reactantIndex.insert(reactants, name, ReactantEntry{}).first;
+    entry->second = ReactantEntry{concentration, node};
+    return entry->first;
+}
+
+void resetReactants() {
+    reactants.clear();
+    reactantIndex.clear();
 }
 
 }  // namespace quorvel

@@ -27,4 +27,7 @@ extern ReactantMap reactants;
 // the registry's own copy of it.
 const std::string& getReactantName(const Node* first, const Node* node = nullptr);
 
+// Empties `reactants`; the program never calls it.
+void resetReactants();
+
 }  // namespace quorvel

@@ -8,6 +8,7 @@
 #include "graph/attribute_lookup.h"
 #include "graph/element_description.h"
 #include "graph/graph_index.h"
+#include "graph/hash_index.h"
 #include "instantiate/scenario_bindings.h"
 
 namespace quorvel {
@@ -16,6 +17,8 @@ std::vector<std::string> processNames;
 std::set<std::string, std::less<>> increasedReactants;
 
 namespace {
+
+HashIndex<std::set<std::string, std::less<>>> increasedIndex;
 
 const char* const owner = "instantiateModel";
 const char* const incrementCheck = "inc && activation == (atoi(inc) > 0)";
@@ -79,9 +82,12 @@ void instantiateModel(std::ostream& out) {
     }
 }
 
+void noteIncreasedReactant(std::string_view name) { increasedIndex.insert(increasedReactants, name); }
+
 void resetInstantiation() {
     processNames.clear();
     increasedReactants.clear();
+    increasedIndex.clear();
 }
 
 }  // namespace quorvel

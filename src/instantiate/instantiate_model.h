@@ -6,6 +6,7 @@
 #include <ostream>
 #include <set>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace quorvel {
@@ -14,6 +15,9 @@ namespace quorvel {
 extern std::vector<std::string> processNames;
 // Model names of the reactants that some reaction increases.
 extern std::set<std::string, std::less<>> increasedReactants;
+
+// Inserts `name` into increasedReactants unless it is there.
+void noteIncreasedReactant(std::string_view name);
 
 // Loads the templates, then instantiates every edge of `edges` into `out`.
 void instantiateModel(std::ostream& out);

@@ -29,13 +29,13 @@ const char* required(const char* value, const char* check, const ReactionContext
     return value;
 }
 
-const Node* findNode(const NodeMap& map, const char* key, const char* keyKind, const char* entry,
-                     const ReactionContext& context) {
-    auto it = map.find(std::string_view(key));
-    if (it == map.end())
+const Node* findNode(const Node* (*lookUp)(std::string_view), const char* key, const char* keyKind,
+                     const char* entry, const ReactionContext& context) {
+    const Node* node = lookUp(key);
+    if (!node)
         failAt(context.edge, std::string("no node has the ") + keyKind + " \"" + printable(key) +
                                  "\" named by " + entry);
-    return it->second;
+    return node;
 }
 
 const std::string& nameOf(const Node* node) { return getReactantName(node->first_node(), node); }
@@ -55,8 +55,7 @@ float scaleOf(const Node* node) {
 bool isTrue(const char* text) { return text && sameText(text, "true"); }
 
 void noteIncrease(const ReactionContext& context, const std::string& name) {
-    if (std::atoi(context.inc) > 0 && increasedReactants.find(name) == increasedReactants.end())
-        increasedReactants.insert(name);
+    if (std::atoi(context.inc) > 0) noteIncreasedReactant(name);
 }
 
 // Source and target of a scenario "1" or "0" edge, by node id.
@@ -70,8 +69,8 @@ SourceTarget sourceAndTarget(const ReactionContext& context) {
     const char* to = getAttribute("target", context.edge);
     required(from, "from", context, "\"source\" attribute");
     required(to, "to", context, "\"target\" attribute");
-    return {findNode(nodesById, from, "id", "\"source\"", context),
-            findNode(nodesById, to, "id", "\"target\"", context)};
+    return {findNode(nodeById, from, "id", "\"source\"", context),
+            findNode(nodeById, to, "id", "\"target\"", context)};
 }
 
 void appendCommon(SubstitutionList& list, const ReactionContext& context, double scale) {
@@ -93,9 +92,9 @@ void instantiateScenario2(const ReactionContext& context, const TemplateSet& tem
     required(from2, "from2", context, "\"_REACTANT_E2\" entry");
     required(to, "to", context, "\"output reactant\" entry");
 
-    const Node* e1 = findNode(nodesByLabel, from1, "label", "\"_REACTANT_E1\"", context);
-    const Node* e2 = findNode(nodesByLabel, from2, "label", "\"_REACTANT_E2\"", context);
-    const Node* o = findNode(nodesByLabel, to, "label", "\"output reactant\"", context);
+    const Node* e1 = findNode(nodeByLabel, from1, "label", "\"_REACTANT_E1\"", context);
+    const Node* e2 = findNode(nodeByLabel, from2, "label", "\"_REACTANT_E2\"", context);
+    const Node* o = findNode(nodeByLabel, to, "label", "\"output reactant\"", context);
 
     const std::string& nameE1 = nameOf(e1);
     const std::string& nameE2 = nameOf(e2);
