@@ -2,7 +2,9 @@
 // of the graph uses.
 #pragma once
 
+#include <cstddef>
 #include <cstring>
+#include <string_view>
 
 #include <rapidxml/rapidxml.hpp>
 
@@ -13,14 +15,31 @@ using Node = rapidxml::xml_node<char>;
 using Attribute = rapidxml::xml_attribute<char>;
 
 // Only element nodes have a name; text and CDATA nodes have none.
-inline bool isElement(const Node* node) { return node->name()[0] != '\0'; }
+inline bool isElement(const Node* node) { return node->name_size() != 0; }
 
 // Byte-for-byte equality of whole zero-terminated texts.
 inline bool sameText(const char* a, const char* b) { return std::strcmp(a, b) == 0; }
 
-inline bool hasName(const Node* node, const char* name) { return sameText(node->name(), name); }
-inline bool hasName(const Attribute* attribute, const char* name) {
-    return sameText(attribute->name(), name);
+// Names hold no zero byte (the parser ends them before one), so their
+// stored length is their text's; comparing lengths first spares most
+// mismatches a look at the bytes.
+inline bool sameName(const char* text, std::size_t size, std::string_view name) {
+    return size == name.size() && std::memcmp(text, name.data(), size) == 0;
+}
+inline bool hasName(const Node* node, std::string_view name) {
+    return sameName(node->name(), node->name_size(), name);
+}
+inline bool hasName(const Attribute* attribute, std::string_view name) {
+    return sameName(attribute->name(), attribute->name_size(), name);
+}
+
+// sameText for an attribute's value. A numeric reference can put a zero
+// byte inside a value, which then ends its text there, before its stored
+// length.
+inline bool hasValue(const Attribute* attribute, std::string_view text) {
+    const char* value = attribute->value();
+    return attribute->value_size() >= text.size() && value[text.size()] == '\0' &&
+           std::memcmp(value, text.data(), text.size()) == 0;
 }
 
 // The '<' that opens an element: where diagnostics point. The parser never
