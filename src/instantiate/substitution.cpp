@@ -53,6 +53,14 @@ void substitutePlaceholders(std::string_view text, std::ostream& out, const Subs
         }
     }
 
+    // Straight to the stream's buffer: a stream write per piece costs more
+    // than the piece, and a failure to grow the body (out of memory) must end
+    // the run rather than be turned into a stream state nobody reads.
+    std::streambuf* sink = out.rdbuf();
+    if (!sink) {
+        out.setstate(std::ios_base::badbit);
+        return;
+    }
     const char* p = text.data();
     const char* end = p + text.size();
     const char* run = p;
@@ -69,14 +77,14 @@ void substitutePlaceholders(std::string_view text, std::ostream& out, const Subs
             if (candidate == end) break;
         }
         if (const Substitution* entry = matchAt(candidate, end, list)) {
-            out.write(run, candidate - run);
-            out.write(entry->replacement.data(), static_cast<std::streamsize>(entry->replacement.size()));
+            sink->sputn(run, candidate - run);
+            sink->sputn(entry->replacement.data(), static_cast<std::streamsize>(entry->replacement.size()));
             p = run = candidate + entry->placeholderLength;
         } else {
             p = candidate + 1;
         }
     }
-    out.write(run, end - run);
+    sink->sputn(run, end - run);
 }
 
 }  // namespace quorvel
