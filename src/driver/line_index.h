@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <vector>
 
 namespace quorvel {
@@ -20,7 +21,13 @@ public:
     SourcePosition positionOf(std::size_t offset) const;
 
 private:
-    std::vector<std::size_t> lineFeeds_;  // offsets of every line feed, ascending
+    // The text is cut into blocks of 64 KiB, so that a line feed's offset
+    // within its block fits in two bytes: the index stays a small fraction
+    // of a large input, for diagnostics that most runs never print.
+    static constexpr unsigned blockBits = 16;
+
+    std::vector<std::uint16_t> lineFeeds_;  // per block, ascending
+    std::vector<std::size_t> blockStarts_;  // each block's first entry in lineFeeds_, then their count
 };
 
 }  // namespace quorvel
