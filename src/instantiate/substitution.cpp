@@ -15,7 +15,10 @@ const Substitution* matchAt(const char* at, const char* end, const SubstitutionL
     for (const Substitution& entry : list) {
         if (entry.placeholder.empty() || entry.placeholder[0] != *at) continue;
         std::size_t length = entry.placeholderLength;
-        if (length > available || std::memcmp(at, entry.placeholder.data(), length) != 0) continue;
+        if (length > available) continue;
+        // Every placeholder begins with '_': the second byte tells most apart.
+        if (length > 1 && entry.placeholder[1] != at[1]) continue;
+        if (std::memcmp(at, entry.placeholder.data(), length) != 0) continue;
         // The byte after the text is its terminating zero, a boundary.
         if (length < available && isAsciiAlnum(static_cast<unsigned char>(at[length]))) continue;
         return &entry;
