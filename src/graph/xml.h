@@ -42,6 +42,15 @@ inline bool hasValue(const Attribute* attribute, std::string_view text) {
            std::memcmp(value, text.data(), text.size()) == 0;
 }
 
+// Asks the processor for the `bytes` that follow an element's record, ahead
+// of a walk over it. The parser allocates an element's attributes and
+// children right after the element, in document order, so these bytes hold
+// what a walk over its first children reads. Changes nothing.
+inline void prefetchElement(const Node* element, std::size_t bytes) {
+    const char* p = reinterpret_cast<const char*>(element);
+    for (std::size_t at = 0; at < bytes; at += 64) __builtin_prefetch(p + at);
+}
+
 // The '<' that opens an element: where diagnostics point. The parser never
 // moves names, so this is the element's place in the text as loaded.
 inline const char* startOf(const Node* element) { return element->name() - 1; }

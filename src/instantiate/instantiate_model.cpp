@@ -44,7 +44,10 @@ void instantiateModel(std::ostream& out) {
     SubstitutionList list;
     std::int32_t counter = 0;
 
-    for (const Node* edge : edges) {
+    for (std::size_t index = 0; index < edges.size(); ++index) {
+        const Node* edge = edges[index];
+        // The next edge's lookups then find it in the cache.
+        if (index + 1 < edges.size()) prefetchElement(edges[index + 1], 4096);
         const Node* first = edge->first_node();
         const char* k = getAtt("k", first);
         if (!k) {

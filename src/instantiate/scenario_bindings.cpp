@@ -38,6 +38,11 @@ const Node* findNode(const Node* (*lookUp)(std::string_view), const char* key, c
     return node;
 }
 
+// A reactant node sits anywhere in the document; its first walk (for its
+// name) would wait on memory child by child. Asking for all of it at once
+// lets those waits overlap, and those of the reaction's other reactants.
+constexpr std::size_t reactantBytes = 3072;
+
 const std::string& nameOf(const Node* node) { return getReactantName(node->first_node(), node); }
 
 const char* levelsOf(const Node* node) {
@@ -69,8 +74,11 @@ SourceTarget sourceAndTarget(const ReactionContext& context) {
     const char* to = getAttribute("target", context.edge);
     required(from, "from", context, "\"source\" attribute");
     required(to, "to", context, "\"target\" attribute");
-    return {findNode(nodeById, from, "id", "\"source\"", context),
-            findNode(nodeById, to, "id", "\"target\"", context)};
+    SourceTarget nodes{findNode(nodeById, from, "id", "\"source\"", context),
+                       findNode(nodeById, to, "id", "\"target\"", context)};
+    prefetchElement(nodes.source, reactantBytes);
+    prefetchElement(nodes.target, reactantBytes);
+    return nodes;
 }
 
 void appendCommon(SubstitutionList& list, const ReactionContext& context, double scale) {
@@ -95,6 +103,9 @@ void instantiateScenario2(const ReactionContext& context, const TemplateSet& tem
     const Node* e1 = findNode(nodeByLabel, from1, "label", "\"_REACTANT_E1\"", context);
     const Node* e2 = findNode(nodeByLabel, from2, "label", "\"_REACTANT_E2\"", context);
     const Node* o = findNode(nodeByLabel, to, "label", "\"output reactant\"", context);
+    prefetchElement(e1, reactantBytes);
+    prefetchElement(e2, reactantBytes);
+    prefetchElement(o, reactantBytes);
 
     const std::string& nameE1 = nameOf(e1);
     const std::string& nameE2 = nameOf(e2);
