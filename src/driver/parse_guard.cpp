@@ -16,6 +16,18 @@ bool isNameByte(unsigned char c) { return Tables::lookup_node_name[c] != 0; }
 bool isAttributeNameByte(unsigned char c) { return Tables::lookup_attribute_name[c] != 0; }
 unsigned char digitValue(unsigned char c) { return Tables::lookup_digits[c]; }
 
+// Bytes that neither end a stretch of character data or an attribute value
+// (the zero terminator, `stop`) nor begin a reference.
+struct PlainBytes {
+    bool plain[256];
+    constexpr explicit PlainBytes(unsigned char stop) : plain() {
+        for (int c = 1; c < 256; ++c) plain[c] = c != stop && c != '&';
+    }
+};
+constexpr PlainBytes plainInText('<');
+constexpr PlainBytes plainInDoubleQuotes('"');
+constexpr PlainBytes plainInSingleQuotes('\'');
+
 class Scanner {
 public:
     Scanner(const char* text, std::size_t limit)
@@ -31,9 +43,7 @@ public:
                 if (*p_ != '<') return;  // the end, or "expected <"
             } else {
                 // Character data.
-                while (*p_ && *p_ != '<') {
-                    if (!skipByteOrReference()) return;
-                }
+                if (!skipData(plainInText)) return;
                 if (!*p_) return;
                 if (p_[1] == '/') {
                     if (!closingTag()) return;
@@ -100,6 +110,16 @@ private:
         if (*q != ';') return false;
         p_ = q + 1;
         return true;
+    }
+
+    // Up to the end of character data or an attribute value (or of the
+    // text); plain bytes go by in a tight loop, references one by one.
+    bool skipData(const PlainBytes& bytes) {
+        for (;;) {
+            while (bytes.plain[*p_]) ++p_;
+            if (*p_ != '&') return true;
+            if (!skipByteOrReference()) return false;
+        }
     }
 
     bool skipPast(const char* terminator) {
@@ -189,9 +209,7 @@ private:
             unsigned char quote = *p_;
             if (quote != '\'' && quote != '"') return false;
             ++p_;
-            while (*p_ && *p_ != quote) {
-                if (!skipByteOrReference()) return false;
-            }
+            if (!skipData(quote == '"' ? plainInDoubleQuotes : plainInSingleQuotes)) return false;
             if (*p_ != quote) return false;
             ++p_;
             skipWhitespace();
