@@ -25,7 +25,16 @@ struct Input {
     const char* path;
     LoadedFile text;
     std::optional<LineIndex> lines;
+    std::unique_ptr<Document> document;
+    std::unique_ptr<ModelBody> modelBody;
 };
+
+// The input, document and model body of the last run that finished. The
+// program ends right after its one run, and releasing them then would walk
+// hundreds of megabytes of small blocks that the system takes back at once
+// anyway; so they stay reachable from here, and a further run in the same
+// process (tests, the fuzzer) releases them first.
+Input* lastRun = nullptr;
 
 // One line, in the form compilers use: "quorvel: FILE:LINE:COLUMN: error: ..."
 // where the failure has a place in the input, "quorvel: error: ..." otherwise.
@@ -46,13 +55,13 @@ void convert(Input& input, std::ostream& out, std::ostream& err) {
     input.lines.emplace(input.text.data(), input.text.size);
     guardParse(input.text.data());
 
-    auto document = std::make_unique<Document>();
-    document->parse<0>(input.text.data());
-    readGraphs(document->first_node());
+    input.document = std::make_unique<Document>();
+    input.document->parse<0>(input.text.data());
+    readGraphs(input.document->first_node());
 
-    ModelBody modelBody;
-    instantiateModel(modelBody);
-    writeModel(modelBody, out, err);
+    input.modelBody = std::make_unique<ModelBody>();
+    instantiateModel(*input.modelBody);
+    writeModel(*input.modelBody, out, err);
 }
 
 }  // namespace
@@ -64,23 +73,27 @@ int run(int argc, char** argv, std::ostream& out, std::ostream& err) {
         return 1;
     }
 
-    Input input{argv[1], {}, {}};
+    delete lastRun;
+    lastRun = nullptr;
+    auto input = std::make_unique<Input>();
+    input->path = argv[1];
     try {
-        convert(input, out, err);
+        convert(*input, out, err);
+        lastRun = input.release();
         return 0;
     } catch (const FatalError& e) {
-        report(err, input, e.where(), e.what());
+        report(err, *input, e.where(), e.what());
         return static_cast<int>(e.kind());
     } catch (const rapidxml::parse_error& e) {
-        report(err, input, e.where<char>(), e.what());
+        report(err, *input, e.where<char>(), e.what());
         return static_cast<int>(FailureKind::Syntax);
     } catch (const std::bad_alloc&) {
-        report(err, input, nullptr, "out of memory");
+        report(err, *input, nullptr, "out of memory");
         return static_cast<int>(FailureKind::Output);
     } catch (const std::exception& e) {
         // Nothing else should reach here; if it does, it still ends as a
         // diagnostic rather than an abort.
-        report(err, input, nullptr, e.what());
+        report(err, *input, nullptr, e.what());
         return static_cast<int>(FailureKind::Output);
     }
 }
