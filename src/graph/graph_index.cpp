@@ -8,9 +8,10 @@
 
 namespace quorvel {
 
-NodeMap nodesByLabel;
-NodeMap nodesById;
-std::vector<const Node*> edges;
+// The registries are never destroyed: see graph_index.h.
+NodeMap& nodesByLabel = *new NodeMap;
+NodeMap& nodesById = *new NodeMap;
+std::vector<const Node*>& edges = *new std::vector<const Node*>;
 float secondsPerPoint = 1.0f;
 float timeScaleFactor = 120.0f;
 

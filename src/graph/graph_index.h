@@ -15,9 +15,12 @@ namespace quorvel {
 // Keys are ordered as unsigned bytes; lookups take any string_view.
 using NodeMap = std::map<std::string, const Node*, std::less<>>;
 
-extern NodeMap nodesByLabel;
-extern NodeMap nodesById;
-extern std::vector<const Node*> edges;
+// Like every registry, these are created before main and never destroyed:
+// tearing down a few million entries just before the process ends would
+// only cost time. They stay reachable, so no leak is reported.
+extern NodeMap& nodesByLabel;
+extern NodeMap& nodesById;
+extern std::vector<const Node*>& edges;
 extern float secondsPerPoint;  // "seconds per point", 1.0 unless a graph sets it
 extern float timeScaleFactor;  // "time scale factor", 120.0 unless a graph sets it
 

@@ -7,7 +7,7 @@
 
 namespace quorvel {
 
-ReactantMap reactants;
+ReactantMap& reactants = *new ReactantMap;  // never destroyed, see graph_index.h
 
 namespace {
 

@@ -17,7 +17,7 @@ struct ReactantEntry {
 
 // Model name to entry, ordered as unsigned bytes.
 using ReactantMap = std::map<std::string, ReactantEntry, std::less<>>;
-extern ReactantMap reactants;
+extern ReactantMap& reactants;
 
 // `first` is the first child of the reactant's node element (or null), and
 // `node` that element when known, to place a diagnostic. The name keeps

@@ -13,8 +13,9 @@
 
 namespace quorvel {
 
-std::vector<std::string> processNames;
-std::set<std::string, std::less<>> increasedReactants;
+// Never destroyed, like the graph registries (see graph_index.h).
+std::vector<std::string>& processNames = *new std::vector<std::string>;
+std::set<std::string, std::less<>>& increasedReactants = *new std::set<std::string, std::less<>>;
 
 namespace {
 

@@ -12,9 +12,9 @@
 namespace quorvel {
 
 // "Reaction1", "Reaction2", ... in the order the reactions were numbered.
-extern std::vector<std::string> processNames;
+extern std::vector<std::string>& processNames;
 // Model names of the reactants that some reaction increases.
-extern std::set<std::string, std::less<>> increasedReactants;
+extern std::set<std::string, std::less<>>& increasedReactants;
 
 // Inserts `name` into increasedReactants unless it is there.
 void noteIncreasedReactant(std::string_view name);
