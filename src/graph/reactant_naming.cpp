@@ -1,6 +1,7 @@
 #include "graph/reactant_naming.h"
 
 #include "driver/fatal_error.h"
+#include "graph/ascii.h"
 #include "graph/attribute_lookup.h"
 #include "graph/element_description.h"
 #include "graph/hash_index.h"
@@ -12,10 +13,6 @@ ReactantMap& reactants = *new ReactantMap;  // never destroyed, see graph_index.
 namespace {
 
 HashIndex<ReactantMap> reactantIndex;
-
-bool isAsciiAlnum(unsigned char c) {
-    return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
-}
 
 }  // namespace
 

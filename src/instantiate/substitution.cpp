@@ -2,12 +2,10 @@
 
 #include <cstring>
 
+#include "graph/ascii.h"
+
 namespace quorvel {
 namespace {
-
-bool isAsciiAlnum(unsigned char c) {
-    return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
-}
 
 // The entry that matches at `at`, or null. `end` is the text's terminator.
 const Substitution* matchAt(const char* at, const char* end, const SubstitutionList& list) {
