@@ -4,8 +4,8 @@
 
 #include <benchmark/benchmark.h>
 
-#include "graph/attribute_lookup.h"
-#include "graph/xml.h"
+#include "network/attribute_lookup.h"
+#include "xml/xml.h"
 
 namespace {
 

@@ -5,9 +5,9 @@
 
 #include <benchmark/benchmark.h>
 
-#include "driver/load_file.h"
-#include "instantiate/substitution.h"
-#include "output/model_body.h"
+#include "base/load_file.h"
+#include "convert/substitution.h"
+#include "convert/model_body.h"
 
 namespace {
 

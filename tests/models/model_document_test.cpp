@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <set>
 #include <sstream>
 #include <string>
@@ -13,7 +14,7 @@
 
 #include <unistd.h>
 
-#include "driver/run.h"
+#include "apps/quorvel/run.h"
 #include "model_inspection.h"
 
 namespace quorvel::testing {
@@ -33,21 +34,19 @@ protected:
         fs::create_directories(dir_);
         fs::copy(sourceDir / "templates", dir_ / "templates");
         fs::current_path(dir_);
-        resetRegistries();
     }
     void TearDown() override {
-        resetRegistries();
         fs::current_path(previous_);
         fs::remove_all(dir_);
     }
 
     std::string convert(const std::string& network) {
-        resetRegistries();
         std::ofstream("network.xgmml", std::ios::binary) << network;
         std::string program = "quorvel", input = "network.xgmml";
         char* argv[] = {program.data(), input.data(), nullptr};
         std::ostringstream out, err;
-        int status = run(2, argv, out, err);
+        std::optional<Conversion> state;
+        int status = run(2, argv, out, err, state);
         EXPECT_EQ(status, 0) << err.str();
         return out.str();
     }

@@ -1,4 +1,4 @@
-#include "graph/attribute_lookup.h"
+#include "network/attribute_lookup.h"
 
 #include <optional>
 #include <string>

@@ -1,4 +1,4 @@
-#include "graph/graph_index.h"
+#include "network/network.h"
 
 #include <cmath>
 #include <limits>
@@ -8,41 +8,48 @@
 
 #include <gtest/gtest.h>
 
-#include "graph/attribute_lookup.h"
+#include "network/attribute_lookup.h"
 #include "test_support.h"
 
 namespace quorvel::test {
 namespace {
 
-class GraphIndexTest : public RegistryTest {
+// Keys in byte order.
+std::vector<std::string> keys(const NodeIndex& index) {
+    std::vector<std::string> result;
+    for (const auto* entry : index.sorted()) result.emplace_back(entry->key);
+    return result;
+}
+
+// The `id` of the node a key maps to, to tell nodes apart.
+std::string idOf(const NodeIndex& index, const std::string& key) {
+    const auto* entry = index.find(key);
+    if (!entry) return "<no entry>";
+    const char* id = getAttribute("id", entry->value);
+    return id ? id : "<no id>";
+}
+
+class GraphIndexTest : public ::testing::Test {
 protected:
     // Parses `text` and reads its graphs, as the program does.
     void read(const std::string& text) {
         doc_ = std::make_unique<ParsedDocument>(text);
-        readGraphs(doc_->first());
+        network_ = readGraphs(doc_->first());
     }
 
-    static std::vector<std::string> keys(const NodeMap& map) {
+    std::vector<std::string> edgeIds() const {
         std::vector<std::string> result;
-        for (const auto& entry : map) result.push_back(entry.first);
-        return result;
-    }
-
-    // The `id` of the node a key maps to, to tell nodes apart.
-    static std::string idOf(const NodeMap& map, const std::string& key) {
-        auto it = map.find(key);
-        if (it == map.end()) return "<no entry>";
-        const char* id = getAttribute("id", it->second);
-        return id ? id : "<no id>";
-    }
-
-    static std::vector<std::string> edgeIds() {
-        std::vector<std::string> result;
-        for (const Node* edge : edges) result.push_back(getAttribute("id", edge));
+        for (const Node* edge : network_.edges) result.push_back(getAttribute("id", edge));
         return result;
     }
 
     std::unique_ptr<ParsedDocument> doc_;
+    Network network_;
+    NodeIndex& nodesByLabel = network_.nodesByLabel;
+    NodeIndex& nodesById = network_.nodesById;
+    std::vector<const Node*>& edges = network_.edges;
+    float& secondsPerPoint = network_.secondsPerPoint;
+    float& timeScaleFactor = network_.timeScaleFactor;
 };
 
 TEST_F(GraphIndexTest, laterNodeWinsForASharedLabelOrId) {
@@ -50,7 +57,7 @@ TEST_F(GraphIndexTest, laterNodeWinsForASharedLabelOrId) {
          R"(<node label="B" id="3"/><node label="C" id="3"/></graph>)");
     EXPECT_EQ(idOf(nodesByLabel, "A"), "2");
     EXPECT_EQ(keys(nodesById), (std::vector<std::string>{"1", "2", "3"}));
-    EXPECT_EQ(getAttribute("label", nodesById.at("3")), std::string("C"));
+    EXPECT_EQ(getAttribute("label", nodesById.find("3")->value), std::string("C"));
 }
 
 TEST_F(GraphIndexTest, indexesEveryGraphInDocumentOrder) {
@@ -135,7 +142,8 @@ TEST_F(GraphIndexTest, keysAreOrderedAsUnsignedBytes) {
 }
 
 TEST_F(GraphIndexTest, emptyGraphsAndNoElementsAddNothing) {
-    readGraphs(nullptr);
+    Network none = readGraphs(nullptr);
+    EXPECT_TRUE(none.edges.empty() && none.nodesByLabel.empty());
     read("<graph/><graph>text only</graph>");
     EXPECT_TRUE(nodesByLabel.empty());
     EXPECT_TRUE(edges.empty());
@@ -145,8 +153,8 @@ TEST_F(GraphIndexTest, emptyGraphsAndNoElementsAddNothing) {
 
 TEST_F(GraphIndexTest, indexGraphReadsNoSettings) {
     ParsedDocument doc(R"(<graph><att name="seconds per point" value="2"/><node label="A"/><edge id="e"/></graph>)");
-    indexGraph(doc.firstChild());
-    indexGraph(nullptr);
+    indexGraph(doc.firstChild(), network_);
+    indexGraph(nullptr, network_);
     EXPECT_EQ(keys(nodesByLabel), std::vector<std::string>{"A"});
     EXPECT_EQ(edges.size(), 1u);
     EXPECT_EQ(secondsPerPoint, 1.0f);
@@ -160,15 +168,15 @@ struct SettingCase {
 
 std::ostream& operator<<(std::ostream& os, const SettingCase& c) { return os << c.what; }
 
-class SettingConversionTest : public RegistryTest, public ::testing::WithParamInterface<SettingCase> {};
+class SettingConversionTest : public ::testing::TestWithParam<SettingCase> {};
 
 TEST_P(SettingConversionTest, readsTheLeadingNumberRoundedToFloat) {
     const SettingCase& c = GetParam();
     ParsedDocument doc(std::string(R"(<graph><att name="seconds per point" value=")") + c.value +
                        R"("/><att name="time scale factor" value=")" + c.value + R"("/></graph>)");
-    readGraphs(doc.first());
-    EXPECT_EQ(static_cast<double>(secondsPerPoint), c.expected) << '"' << c.value << '"';
-    EXPECT_EQ(static_cast<double>(timeScaleFactor), c.expected) << '"' << c.value << '"';
+    Network network = readGraphs(doc.first());
+    EXPECT_EQ(static_cast<double>(network.secondsPerPoint), c.expected) << '"' << c.value << '"';
+    EXPECT_EQ(static_cast<double>(network.timeScaleFactor), c.expected) << '"' << c.value << '"';
 }
 
 const double inf = std::numeric_limits<double>::infinity();
@@ -189,17 +197,6 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(GraphIndexTest, notANumberIsStoredAsRead) {
     read(R"(<graph><att name="time scale factor" value="nan"/></graph>)");
     EXPECT_TRUE(std::isnan(timeScaleFactor));
-}
-
-TEST_F(GraphIndexTest, resetRegistriesRestoresTheInitialState) {
-    read(R"(<graph><node label="A" id="1"/><edge/><att name="seconds per point" value="2"/>)"
-         R"(<att name="time scale factor" value="3"/></graph>)");
-    resetRegistries();
-    EXPECT_TRUE(nodesByLabel.empty());
-    EXPECT_TRUE(nodesById.empty());
-    EXPECT_TRUE(edges.empty());
-    EXPECT_EQ(secondsPerPoint, 1.0f);
-    EXPECT_EQ(timeScaleFactor, 120.0f);
 }
 
 }  // namespace

@@ -1,4 +1,4 @@
-#include "driver/line_index.h"
+#include "base/line_index.h"
 
 #include <string>
 

@@ -1,4 +1,4 @@
-#include "output/model_writer.h"
+#include "convert/model_writer.h"
 
 #include <sstream>
 #include <string>
@@ -6,9 +6,8 @@
 
 #include <gtest/gtest.h>
 
-#include "driver/fatal_error.h"
-#include "graph/reactant_naming.h"
-#include "instantiate/instantiate_model.h"
+#include "base/failure.h"
+#include "convert/reactant_naming.h"
 #include "test_support.h"
 #include "template_directory.h"
 
@@ -18,19 +17,17 @@ namespace {
 const std::string declarationStart = "<declaration>int[0,2147483647] ";
 const std::string systemEnd = ";</system></nta>";
 
-class ModelWriterTest : public RegistryTest {
+class ModelWriterTest : public ModelTest {
 protected:
     void SetUp() override {
-        RegistryTest::SetUp();
         templates_.write("header.xml", "<nta>");
     }
 
     // The document and the queries writeModel gives for `body`.
     std::string write(const std::string& body = "") {
-        ModelBody modelBody;
-        modelBody << body;
+        model_.body << body;
         std::ostringstream out;
-        writeModel(modelBody, out, queries_);
+        writeModel(model_, out, queries_);
         return out.str();
     }
 
@@ -46,7 +43,7 @@ TEST_F(ModelWriterTest, emptyRegistriesAndBodyGiveTheBareDocument) {
 }
 
 TEST_F(ModelWriterTest, oneReactantAndOneProcess) {
-    reactants.emplace("Ras", ReactantEntry{"5", nullptr});
+    reactants.insert("Ras", ReactantEntry{"5", nullptr});
     processNames.push_back("Reaction1");
     EXPECT_EQ(write("<template/>"), "<nta>" + declarationStart + "Ras=5;</declaration><template/>"
                                         "<system>system Reaction1" + systemEnd);
@@ -54,7 +51,7 @@ TEST_F(ModelWriterTest, oneReactantAndOneProcess) {
 
 TEST_F(ModelWriterTest, reactantsInByteOrderProcessesInCreationOrder) {
     for (const char* name : {"a", "A2", "_x", "B", "A10", "Z9", "b1"})
-        reactants.emplace(name, ReactantEntry{"1", nullptr});
+        reactants.insert(name, ReactantEntry{"1", nullptr});
     for (int i = 1; i <= 10; ++i) processNames.push_back("Reaction" + std::to_string(i));
     EXPECT_EQ(write(), "<nta>" + declarationStart +
                            "A10=1, A2=1, B=1, Z9=1, _x=1, a=1, b1=1;</declaration>"
@@ -65,10 +62,10 @@ TEST_F(ModelWriterTest, reactantsInByteOrderProcessesInCreationOrder) {
 TEST_F(ModelWriterTest, concentrationTextsAreCopiedAsTheyAre) {
     ParsedDocument doc(R"(<n c="1&lt;2&amp;" e="" l="3&#10;4"/>)");
     const Node* n = doc.first();
-    reactants.emplace("A", ReactantEntry{n->first_attribute("e")->value(), nullptr});
-    reactants.emplace("B", ReactantEntry{n->first_attribute("c")->value(), nullptr});
-    reactants.emplace("C", ReactantEntry{n->first_attribute("l")->value(), nullptr});
-    reactants.emplace("D", ReactantEntry{"", nullptr});
+    reactants.insert("A", ReactantEntry{n->first_attribute("e")->value(), nullptr});
+    reactants.insert("B", ReactantEntry{n->first_attribute("c")->value(), nullptr});
+    reactants.insert("C", ReactantEntry{n->first_attribute("l")->value(), nullptr});
+    reactants.insert("D", ReactantEntry{"", nullptr});
     EXPECT_EQ(write(), "<nta>" + declarationStart + "A=, B=1<2&, C=3\n4, D=;</declaration><system>system " +
                            systemEnd);
 }
@@ -92,7 +89,7 @@ class HeaderTest : public ModelWriterTest, public ::testing::WithParamInterface<
 
 TEST_P(HeaderTest, isWrittenUpToItsFirstZeroByte) {
     templates_.write("header.xml", GetParam().header);
-    reactants.emplace("A", ReactantEntry{"0", nullptr});
+    reactants.insert("A", ReactantEntry{"0", nullptr});
     EXPECT_EQ(write(), GetParam().documentStart + declarationStart + "A=0;</declaration><system>system " +
                            systemEnd);
 }
@@ -111,18 +108,17 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(ModelWriterTest, missingConcentrationFailsBeforeAnythingIsWritten) {
     ParsedDocument doc(R"(<node id="n2" label="Erk"/>)");
-    reactants.emplace("A", ReactantEntry{"1", nullptr});
-    reactants.emplace("Erk", ReactantEntry{nullptr, doc.first()});
-    reactants.emplace("Z", ReactantEntry{"1", nullptr});
+    reactants.insert("A", ReactantEntry{"1", nullptr});
+    reactants.insert("Erk", ReactantEntry{nullptr, doc.first()});
+    reactants.insert("Z", ReactantEntry{"1", nullptr});
     processNames.push_back("Reaction1");
-    ModelBody body;
-    body << "<template/>";
+    model_.body << "<template/>";
     std::ostringstream out;
     try {
-        writeModel(body, out, queries_);
+        writeModel(model_, out, queries_);
         ADD_FAILURE() << "no error";
-    } catch (const FatalError& e) {
-        EXPECT_EQ(e.kind(), FailureKind::Network);
+    } catch (const Failure& e) {
+        EXPECT_EQ(e.kind(), FailureKind::Content);
         EXPECT_EQ(std::string(e.what()),
                   "writeModel: reactant \"Erk\" has no \"initialConcentration\" (last named by node id \"n2\" "
                   "label \"Erk\")");
@@ -133,12 +129,11 @@ TEST_F(ModelWriterTest, missingConcentrationFailsBeforeAnythingIsWritten) {
 
 TEST_F(ModelWriterTest, missingHeaderFailsBeforeAnythingIsWritten) {
     templates_.remove("header.xml");
-    ModelBody body;
     std::ostringstream out;
     try {
-        writeModel(body, out, queries_);
+        writeModel(model_, out, queries_);
         ADD_FAILURE() << "no error";
-    } catch (const FatalError& e) {
+    } catch (const Failure& e) {
         EXPECT_EQ(e.kind(), FailureKind::File);
         EXPECT_EQ(std::string(e.what()), "cannot open file templates/header.xml");
     }
@@ -147,9 +142,9 @@ TEST_F(ModelWriterTest, missingHeaderFailsBeforeAnythingIsWritten) {
 }
 
 TEST_F(ModelWriterTest, queriesFollowOnTheirOwnStream) {
-    reactants.emplace("B", ReactantEntry{"1", nullptr});
-    reactants.emplace("A", ReactantEntry{"1", nullptr});
-    increasedReactants.insert("B");
+    reactants.insert("B", ReactantEntry{"1", nullptr});
+    reactants.insert("A", ReactantEntry{"1", nullptr});
+    increasedReactants.insert("B", true);
     std::string document = write();
     EXPECT_EQ(document.find("simulate"), std::string::npos);
     EXPECT_EQ(document.substr(document.size() - systemEnd.size()), systemEnd);

@@ -1,4 +1,4 @@
-#include "driver/parse_guard.h"
+#include "xml/nesting_guard.h"
 
 #include <string>
 #include <vector>
@@ -7,8 +7,8 @@
 
 #include <rapidxml/rapidxml.hpp>
 
-#include "driver/fatal_error.h"
-#include "graph/xml.h"
+#include "base/failure.h"
+#include "xml/xml.h"
 #include "test_support.h"
 
 namespace quorvel::test {
@@ -45,7 +45,7 @@ Outcome outcome(const std::string& text, std::size_t limit = maxNestingDepth, bo
         if (guard) guardParse(begin, limit);
         Document document;
         document.parse<0>(begin);
-    } catch (const FatalError& e) {
+    } catch (const Failure& e) {
         EXPECT_EQ(e.kind(), FailureKind::Syntax);
         return {e.what(), e.where() ? e.where() - begin : -1};
     } catch (const rapidxml::parse_error& e) {

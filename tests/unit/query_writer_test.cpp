@@ -1,26 +1,25 @@
-#include "output/query_writer.h"
+#include "convert/query_writer.h"
 
 #include <sstream>
 #include <string>
 
 #include <gtest/gtest.h>
 
-#include "graph/reactant_naming.h"
-#include "instantiate/instantiate_model.h"
+#include "convert/reactant_naming.h"
 #include "test_support.h"
 
 namespace quorvel::test {
 namespace {
 
-class QueryWriterTest : public RegistryTest {
+class QueryWriterTest : public ModelTest {
 protected:
-    static void addReactants(std::initializer_list<const char*> names) {
-        for (const char* name : names) reactants.emplace(name, ReactantEntry{"1", nullptr});
+    void addReactants(std::initializer_list<const char*> names) {
+        for (const char* name : names) reactants.insert(name, ReactantEntry{"1", nullptr});
     }
 
-    static std::string queries() {
+    std::string queries() const {
         std::ostringstream out;
-        writeQueries(out);
+        writeQueries(model_, out);
         return out.str();
     }
 };
@@ -37,7 +36,7 @@ TEST_F(QueryWriterTest, oneReactantWithoutIncreases) {
 TEST_F(QueryWriterTest, oneLinePerIncreasedReactantInByteOrder) {
     addReactants({"b", "A10", "A2", "B", "_c", "Mek"});
     // Inserted in the order reactions might increase them, one twice.
-    for (const char* name : {"b", "A2", "_c", "A10", "b", "B"}) increasedReactants.insert(name);
+    for (const char* name : {"b", "A2", "_c", "A10", "b", "B"}) increasedReactants.insert(name, true);
     EXPECT_EQ(queries(),
               "E<> A10 > 0\n"
               "E<> A2 > 0\n"
@@ -49,8 +48,8 @@ TEST_F(QueryWriterTest, oneLinePerIncreasedReactantInByteOrder) {
 
 TEST_F(QueryWriterTest, reactantWithoutConcentrationIsObservedToo) {
     addReactants({"A"});
-    reactants.emplace("B", ReactantEntry{nullptr, nullptr});
-    reactants.emplace("", ReactantEntry{"", nullptr});
+    reactants.insert("B", ReactantEntry{nullptr, nullptr});
+    reactants.insert("", ReactantEntry{"", nullptr});
     EXPECT_EQ(queries(), "simulate 1 [<=200] { , A, B }\n");
 }
 

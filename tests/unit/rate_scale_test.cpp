@@ -1,4 +1,4 @@
-#include "instantiate/rate_scale.h"
+#include "convert/rate_scale.h"
 
 #include <cmath>
 #include <limits>
@@ -7,7 +7,6 @@
 
 #include <gtest/gtest.h>
 
-#include "graph/graph_index.h"
 #include "test_support.h"
 
 namespace quorvel::test {
@@ -61,13 +60,11 @@ struct RateCase {
 
 std::ostream& operator<<(std::ostream& os, const RateCase& c) { return os << c.what; }
 
-class RateScaleTest : public RegistryTest, public ::testing::WithParamInterface<RateCase> {};
+class RateScaleTest : public ::testing::TestWithParam<RateCase> {};
 
 TEST_P(RateScaleTest, matchesTheWorkedExample) {
     const RateCase& c = GetParam();
-    secondsPerPoint = c.secondsPerPoint;
-    timeScaleFactor = c.timeScaleFactor;
-    double scale = rateScale(c.x);
+    double scale = rateScale(c.x, c.secondsPerPoint, c.timeScaleFactor);
     EXPECT_EQ(scale, c.scale);
     EXPECT_EQ(formatScale(scale).text(), c.text);
 }
@@ -84,12 +81,10 @@ INSTANTIATE_TEST_SUITE_P(
         RateCase{"same source and target", 1.0f, 1.0f, 120.0f, 0.5000000260770321, "0.5"}),
     rowName<RateCase>);
 
-TEST_F(RegistryTest, rateScaleTakesBothReciprocalsInSinglePrecision) {
-    secondsPerPoint = 3.0f;
-    timeScaleFactor = 7.0f;
+TEST(RateScale, takesBothReciprocalsInSinglePrecision) {
     const double r1 = static_cast<double>(1.0f / 3.0f), r2 = static_cast<double>(1.0f / 7.0f);
-    EXPECT_EQ(rateScale(0.3f), ((static_cast<double>(0.3f) * r1) * 60.0) * r2);
-    EXPECT_NE(rateScale(0.3f), static_cast<double>(0.3f) / 3.0 * 60.0 / 7.0);
+    EXPECT_EQ(rateScale(0.3f, 3.0f, 7.0f), ((static_cast<double>(0.3f) * r1) * 60.0) * r2);
+    EXPECT_NE(rateScale(0.3f, 3.0f, 7.0f), static_cast<double>(0.3f) / 3.0 * 60.0 / 7.0);
 }
 
 std::string streamed(double value) {

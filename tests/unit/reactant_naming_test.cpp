@@ -1,4 +1,4 @@
-#include "graph/reactant_naming.h"
+#include "convert/reactant_naming.h"
 
 #include <memory>
 #include <optional>
@@ -7,7 +7,7 @@
 
 #include <gtest/gtest.h>
 
-#include "driver/fatal_error.h"
+#include "base/failure.h"
 #include "test_support.h"
 
 namespace quorvel::test {
@@ -21,14 +21,15 @@ struct NameCase {
 
 std::ostream& operator<<(std::ostream& os, const NameCase& c) { return os << c.what; }
 
-class ReactantNameTest : public RegistryTest, public ::testing::WithParamInterface<NameCase> {};
+class ReactantNameTest : public ::testing::TestWithParam<NameCase> {};
 
 TEST_P(ReactantNameTest, keepsAsciiLettersAndDigitsAndReplacesEveryOtherByte) {
     const NameCase& c = GetParam();
     ParsedDocument doc(std::string("<node>") + c.children + "</node>");
-    EXPECT_EQ(getReactantName(doc.firstChild(), doc.first()), c.expected) << c.children;
+    ReactantTable reactants;
+    EXPECT_EQ(getReactantName(doc.firstChild(), doc.first(), reactants), c.expected) << c.children;
     ASSERT_EQ(reactants.size(), 1u);
-    EXPECT_EQ(reactants.begin()->first, c.expected);
+    EXPECT_EQ(reactants.begin()->key, c.expected);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -67,20 +68,21 @@ INSTANTIATE_TEST_SUITE_P(
     rowName<NameCase>);
 
 // Two nodes, each with the given children, named one after the other.
-class RegistryUpdateTest : public RegistryTest {
+class RegistryUpdateTest : public ::testing::Test {
 protected:
     const std::string& name(const std::string& children) {
         docs_.push_back(std::make_unique<ParsedDocument>("<node>" + children + "</node>"));
-        return getReactantName(docs_.back()->firstChild(), docs_.back()->first());
+        return getReactantName(docs_.back()->firstChild(), docs_.back()->first(), reactants);
     }
 
-    static std::optional<std::string> concentration(const std::string& reactant) {
-        auto it = reactants.find(reactant);
-        if (it == reactants.end()) return "<no entry>";
-        return text(it->second.initialConcentration);
+    std::optional<std::string> concentration(const std::string& reactant) const {
+        const auto* entry = reactants.find(reactant);
+        if (!entry) return "<no entry>";
+        return text(entry->value.initialConcentration);
     }
 
     std::vector<std::unique_ptr<ParsedDocument>> docs_;
+    ReactantTable reactants;
 };
 
 TEST_F(RegistryUpdateTest, registersTheNameWithItsConcentrationText) {
@@ -88,7 +90,7 @@ TEST_F(RegistryUpdateTest, registersTheNameWithItsConcentrationText) {
     name(R"(<att name="canonicalName" value="B"/>)");
     EXPECT_EQ(concentration("A"), " 5e1 ");
     EXPECT_EQ(concentration("B"), std::nullopt);
-    EXPECT_TRUE(docs_[0]->owns(reactants.at("A").initialConcentration));
+    EXPECT_TRUE(docs_[0]->owns(reactants.find("A")->value.initialConcentration));
 }
 
 TEST_F(RegistryUpdateTest, sourcesSharingANameShareOneEntryWithTheLaterValue) {
@@ -121,24 +123,25 @@ struct MissingNameCase {
 
 std::ostream& operator<<(std::ostream& os, const MissingNameCase& c) { return os << c.what; }
 
-class MissingNameTest : public RegistryTest, public ::testing::WithParamInterface<MissingNameCase> {};
+class MissingNameTest : public ::testing::TestWithParam<MissingNameCase> {};
 
 TEST_P(MissingNameTest, failsTheCheckNameAndChangesNothing) {
     ParsedDocument known(R"(<node><att name="canonicalName" value="K"/><att name="initialConcentration" value="1"/></node>)");
-    getReactantName(known.firstChild(), known.first());
+    ReactantTable reactants;
+    getReactantName(known.firstChild(), known.first(), reactants);
 
     ParsedDocument doc(std::string(R"(<node id="n7" label="Ras">)") + GetParam().children + "</node>");
     try {
-        getReactantName(doc.firstChild(), doc.first());
+        getReactantName(doc.firstChild(), doc.first(), reactants);
         ADD_FAILURE() << "no error for " << GetParam().children;
-    } catch (const FatalError& e) {
-        EXPECT_EQ(e.kind(), FailureKind::Network);
+    } catch (const Failure& e) {
+        EXPECT_EQ(e.kind(), FailureKind::Content);
         std::string message = e.what();
         EXPECT_EQ(message.rfind("getReactantName: check \"name\" failed: node id \"n7\" label \"Ras\"", 0), 0u)
             << message;
     }
     ASSERT_EQ(reactants.size(), 1u);
-    EXPECT_EQ(text(reactants.at("K").initialConcentration), "1");
+    EXPECT_EQ(text(reactants.find("K")->value.initialConcentration), "1");
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -153,11 +156,12 @@ INSTANTIATE_TEST_SUITE_P(
                         R"(<att name="CanonicalName" value="A"/><att name="moleculetype" value="B"/>)"}),
     rowName<MissingNameCase>);
 
-TEST_F(RegistryTest, missingNameWithoutAnyNodeStillNamesTheCheck) {
+TEST(ReactantNaming, missingNameWithoutAnyNodeStillNamesTheCheck) {
+    ReactantTable reactants;
     try {
-        getReactantName(nullptr);
+        getReactantName(nullptr, nullptr, reactants);
         ADD_FAILURE() << "no error";
-    } catch (const FatalError& e) {
+    } catch (const Failure& e) {
         std::string message = e.what();
         EXPECT_NE(message.find("getReactantName"), std::string::npos) << message;
         EXPECT_NE(message.find("\"name\""), std::string::npos) << message;

@@ -1,4 +1,4 @@
-#include "instantiate/substitution.h"
+#include "convert/substitution.h"
 
 #include <sstream>
 #include <string>

@@ -1,6 +1,5 @@
 // Test helpers: a small XML text parsed the way the program parses its
-// input, names for table rows, and a fixture that leaves the process-wide
-// registries empty.
+// input, names for table rows, and a fixture that owns a model's registries.
 #pragma once
 
 #include <optional>
@@ -9,8 +8,8 @@
 
 #include <gtest/gtest.h>
 
-#include "driver/run.h"
-#include "graph/xml.h"
+#include "convert/model.h"
+#include "xml/xml.h"
 
 namespace quorvel::test {
 
@@ -63,10 +62,13 @@ std::string rowName(const ::testing::TestParamInfo<Row>& info) {
     return name;
 }
 
-class RegistryTest : public ::testing::Test {
+// A model of the test's own, with its registries under their usual names.
+class ModelTest : public ::testing::Test {
 protected:
-    void SetUp() override { resetRegistries(); }
-    void TearDown() override { resetRegistries(); }
+    Model model_;
+    ReactantTable& reactants = model_.reactants;
+    std::vector<std::string>& processNames = model_.processNames;
+    TextTable<bool>& increasedReactants = model_.increasedReactants;
 };
 
 }  // namespace quorvel::test

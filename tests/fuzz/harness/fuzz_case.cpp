@@ -1,10 +1,11 @@
 #include "fuzz_case.h"
 
+#include <optional>
 #include <sstream>
 #include <string_view>
 
 #include "case_parts.h"
-#include "driver/run.h"
+#include "apps/quorvel/run.h"
 #include "nesting_oracle.h"
 #include "work_directory.h"
 
@@ -55,8 +56,8 @@ CaseResult runCase(const std::uint8_t* data, std::size_t size) {
         WorkDirectory here;
         writeFile(input, parts.network);
         for (std::size_t i = 0; i < templateCount; ++i) writeFile(templatePaths[i], parts.templates[i]);
-        resetRegistries();
-        result.status = run(2, argv, out, err);
+        std::optional<Conversion> state;
+        result.status = run(2, argv, out, err, state);
     }
     result.out = out.str();
     result.err = err.str();

@@ -5,8 +5,8 @@
 
 #include <rapidxml/rapidxml.hpp>
 
-#include "driver/fatal_error.h"
-#include "driver/parse_guard.h"
+#include "base/failure.h"
+#include "xml/nesting_guard.h"
 
 namespace quorvel::fuzz {
 namespace {
@@ -36,7 +36,7 @@ std::string checkNestingScan(const std::string& text, std::size_t limit) {
     std::size_t rejectedAt = 0;
     try {
         guardParse(scanned.data(), limit);
-    } catch (const FatalError& e) {
+    } catch (const Failure& e) {
         rejected = true;
         rejectedAt = static_cast<std::size_t>(e.where() - scanned.data());
     }
@@ -45,7 +45,7 @@ std::string checkNestingScan(const std::string& text, std::size_t limit) {
     // program's own limit lets through (the conversion parsed it already).
     try {
         guardParse(scanned.data());
-    } catch (const FatalError&) {
+    } catch (const Failure&) {
         return {};
     }
     std::vector<char> parsed(scanned);

@@ -1,0 +1,48 @@
+#include "base/line_index.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace quorvel {
+
+LineIndex::LineIndex(const char* text, std::size_t size) {
+    constexpr std::size_t blockSize = std::size_t{1} << blockBits;
+    for (std::size_t block = 0; block < size; block += blockSize) {
+        blockStarts_.push_back(lineFeeds_.size());
+        const char* begin = text + block;
+        const char* end = text + std::min(size, block + blockSize);
+        for (const char* p = begin; p < end;) {
+            const void* hit = std::memchr(p, '\n', static_cast<std::size_t>(end - p));
+            if (!hit) break;
+            const char* lf = static_cast<const char*>(hit);
+            lineFeeds_.push_back(static_cast<std::uint16_t>(lf - begin));
+            p = lf + 1;
+        }
+    }
+    blockStarts_.push_back(lineFeeds_.size());
+}
+
+SourcePosition LineIndex::positionOf(std::size_t offset) const {
+    std::size_t blocks = blockStarts_.size() - 1;
+    std::size_t block = std::min(offset >> blockBits, blocks);
+    // Line feeds before `offset`: those of the blocks before its own, then
+    // those of its own block before it.
+    std::size_t before = blockStarts_[block];
+    if (block < blocks) {
+        auto first = lineFeeds_.begin() + static_cast<std::ptrdiff_t>(before);
+        auto last = lineFeeds_.begin() + static_cast<std::ptrdiff_t>(blockStarts_[block + 1]);
+        auto within = static_cast<std::uint16_t>(offset & ((std::size_t{1} << blockBits) - 1));
+        before += static_cast<std::size_t>(std::lower_bound(first, last, within) - first);
+    }
+    std::size_t lineStart = 0;
+    if (before > 0) {
+        // The block that holds the last of those line feeds.
+        std::size_t last = before - 1;
+        auto holder = std::upper_bound(blockStarts_.begin(), blockStarts_.end(), last) - 1;
+        std::size_t base = static_cast<std::size_t>(holder - blockStarts_.begin()) << blockBits;
+        lineStart = base + lineFeeds_[last] + 1;
+    }
+    return {before + 1, offset - lineStart + 1};
+}
+
+}  // namespace quorvel

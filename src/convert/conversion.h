@@ -1,0 +1,33 @@
+// One conversion's state, owned by whoever runs it and passed down the
+// stages: the loaded input, its document, the network read from it and the
+// model made of that. Nothing of a run lives anywhere else, so two runs in
+// one process share nothing.
+#pragma once
+
+#include <memory>
+#include <ostream>
+#include <string>
+#include <utility>
+
+#include "base/source.h"
+#include "convert/model.h"
+#include "network/network.h"
+#include "xml/xml.h"
+
+namespace quorvel {
+
+struct Conversion {
+    explicit Conversion(std::string path) : source(std::move(path)) {}
+
+    Source source;
+    std::unique_ptr<Document> document;  // points into source
+    Network network;                     // points into document
+    Model model;                         // points into document and network
+};
+
+// Loads, parses, reads the network, instantiates and writes: the model to
+// `out`, the queries to `queries`. Throws Failure on the first problem,
+// before the first byte of the model is written.
+void convert(Conversion& conversion, std::ostream& out, std::ostream& queries);
+
+}  // namespace quorvel

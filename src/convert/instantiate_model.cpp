@@ -1,0 +1,80 @@
+#include "convert/instantiate_model.h"
+
+#include <cstdint>
+#include <cstdlib>
+#include <limits>
+
+#include "base/failure.h"
+#include "base/printable.h"
+#include "convert/messages.h"
+#include "convert/scenario_bindings.h"
+#include "network/attribute_lookup.h"
+#include "network/element_description.h"
+
+namespace quorvel {
+namespace {
+
+void checkIncrement(const Node* edge, const char* type, const char* inc, bool activation) {
+    if (!inc) {
+        failCheck(messages::checkIncrement, messages::instantiateModel,
+                  describeElement(edge) + " has no \"increment\" entry", startOf(edge));
+    }
+    if (activation != (std::atoi(inc) > 0)) {
+        std::string detail = describeElement(edge) +
+                             (activation ? " is an activation (arrow type \"6\") but its increment \""
+                                         : " is not an activation (arrow type \"" + printable(type) +
+                                               "\") but its increment \"") +
+                             printable(inc) + (activation ? "\" is not above 0" : "\" is above 0");
+        failCheck(messages::checkIncrement, messages::instantiateModel, detail, startOf(edge));
+    }
+}
+
+}  // namespace
+
+void instantiateModel(const Network& network, Model& model) {
+    const TemplateSet templates = loadTemplateSet();
+    SubstitutionList list;
+    std::int32_t counter = 0;
+    const std::vector<const Node*>& edges = network.edges;
+
+    for (std::size_t index = 0; index < edges.size(); ++index) {
+        const Node* edge = edges[index];
+        // The next edge's lookups then find it in the cache.
+        if (index + 1 < edges.size()) prefetchElement(edges[index + 1]);
+        const Node* first = edge->first_node();
+        const char* k = getAtt("k", first);
+        if (!k) failAt(messages::instantiateModel, edge, "no \"k\" entry");
+        if (std::strtod(k, nullptr) == 0.0) continue;
+
+        const char* scenario = getAtt("scenario", first);
+        const char* type = getArrowType(first);
+        const char* inc = getAtt("increment", first);
+        if (!type) {
+            failCheck(messages::checkType, messages::instantiateModel,
+                      describeElement(edge) + " has no \"cy:targetArrow\" on its first \"graphics\" child",
+                      startOf(edge));
+        }
+        bool activation = sameText(type, "6");
+
+        if (counter == std::numeric_limits<std::int32_t>::max()) {
+            throw Failure(FailureKind::Content,
+                          std::string(messages::instantiateModel) + ": more reactions than can be numbered",
+                          startOf(edge));
+        }
+        ++counter;
+        model.processNames.push_back("Reaction" + std::to_string(counter));
+
+        checkIncrement(edge, type, inc, activation);
+        if (!scenario) {
+            failCheck(messages::checkScenario, messages::instantiateModel,
+                      describeElement(edge) + " has no \"scenario\" entry", startOf(edge));
+        }
+
+        ReactionContext context{network, model, edge, inc, k, activation, model.processNames.back()};
+        if (sameText(scenario, "2")) instantiateScenario2(context, templates, list);
+        else if (sameText(scenario, "1")) instantiateScenario1(context, templates, list);
+        else if (sameText(scenario, "0")) instantiateScenario0(context, templates, list);
+    }
+}
+
+}  // namespace quorvel

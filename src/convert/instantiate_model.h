@@ -1,0 +1,14 @@
+// The reaction loop: every edge with a non-zero rate constant becomes one
+// process of the model, written from its scenario's template.
+#pragma once
+
+#include "convert/model.h"
+#include "network/network.h"
+
+namespace quorvel {
+
+// Loads the templates, then instantiates every edge of `network` into
+// `model`: its body, its process names and its registries.
+void instantiateModel(const Network& network, Model& model);
+
+}  // namespace quorvel

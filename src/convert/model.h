@@ -1,0 +1,28 @@
+// What one conversion makes of a network: the registries the instantiation
+// fills and the writers read, and the text of the instantiated reactions.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "convert/model_body.h"
+#include "convert/reactant_naming.h"
+#include "network/text_table.h"
+
+namespace quorvel {
+
+struct Model {
+    Model() = default;
+    Model(const Model&) = delete;
+    Model& operator=(const Model&) = delete;
+
+    // Every reactant a reaction names, by model name.
+    ReactantTable reactants;
+    // "Reaction1", "Reaction2", ... in the order the reactions were numbered.
+    std::vector<std::string> processNames;
+    // Model names of the reactants some reaction increases (values unused).
+    TextTable<bool> increasedReactants;
+    ModelBody body;
+};
+
+}  // namespace quorvel

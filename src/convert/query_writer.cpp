@@ -1,0 +1,16 @@
+#include "convert/query_writer.h"
+
+namespace quorvel {
+
+void writeQueries(const Model& model, std::ostream& out) {
+    for (const auto* entry : model.increasedReactants.sorted()) out << "E<> " << entry->key << " > 0\n";
+    out << "simulate 1 [<=200] { ";
+    const char* separator = "";
+    for (const auto* entry : model.reactants.sorted()) {
+        out << separator << entry->key;
+        separator = ", ";
+    }
+    out << " }\n";
+}
+
+}  // namespace quorvel

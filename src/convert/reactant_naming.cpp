@@ -1,0 +1,35 @@
+#include "convert/reactant_naming.h"
+
+#include "base/bytes.h"
+#include "convert/messages.h"
+#include "network/attribute_lookup.h"
+#include "network/element_description.h"
+
+namespace quorvel {
+
+void modelName(std::string_view source, std::string& name) {
+    name.assign(source);
+    for (char& c : name) {
+        if (!isAsciiAlnum(static_cast<unsigned char>(c))) c = '_';
+    }
+}
+
+const std::string& getReactantName(const Node* first, const Node* node, ReactantTable& reactants) {
+    const char* source = getAtt("canonicalName", first);
+    if (!source || sameText(source, " ")) source = getAtt("moleculeType", first);
+    if (!source) {
+        std::string where = node ? describeElement(node) : std::string("a reactant node");
+        failCheck(messages::checkName, messages::getReactantName,
+                  where + " has no \"canonicalName\" (other than a single space) and no \"moleculeType\"",
+                  node ? startOf(node) : nullptr);
+    }
+    const char* concentration = getAtt("initialConcentration", first);
+
+    // Scratch space only, reused so that naming a known reactant allocates
+    // nothing; no run's state lives in it.
+    thread_local std::string name;
+    modelName(source, name);
+    return reactants.assign(name, ReactantEntry{concentration, node})->key;
+}
+
+}  // namespace quorvel

@@ -1,0 +1,182 @@
+#include "convert/scenario_bindings.h"
+
+#include <cstdlib>
+#include <string_view>
+
+#include "base/printable.h"
+#include "convert/messages.h"
+#include "convert/rate_scale.h"
+#include "convert/reactant_naming.h"
+#include "network/attribute_lookup.h"
+#include "network/element_description.h"
+
+namespace quorvel {
+namespace {
+
+const char* const owner = messages::instantiateModel;
+
+[[noreturn]] void failAt(const Node* element, const std::string& what) { quorvel::failAt(owner, element, what); }
+
+// An entry the edge must carry; its absence fails `check`.
+const char* required(const char* value, const char* check, const ReactionContext& context,
+                     const char* what) {
+    if (!value)
+        failCheck(check, owner, describeElement(context.edge) + " has no " + what, startOf(context.edge));
+    return value;
+}
+
+const Node* findNode(const Node* (Network::*lookUp)(std::string_view) const, const char* key,
+                     const char* keyKind, const char* entry, const ReactionContext& context) {
+    const Node* node = (context.network.*lookUp)(key);
+    if (!node)
+        failAt(context.edge, std::string("no node has the ") + keyKind + " \"" + printable(key) +
+                                 "\" named by " + entry);
+    return node;
+}
+
+// A reactant node sits anywhere in the document; its first walk (for its
+// name) would wait on memory child by child. Asking for all of it at once
+// lets those waits overlap, and those of the reaction's other reactants.
+void prefetchReactant(const Node* node) { prefetchElementHead(node); }
+
+const std::string& nameOf(const ReactionContext& context, const Node* node) {
+    return getReactantName(node->first_node(), node, context.model.reactants);
+}
+
+const char* levelsOf(const Node* node) {
+    const char* levels = getAtt("levels", node->first_node());
+    if (!levels) failAt(node, "no \"levels\" entry");
+    return levels;
+}
+
+float scaleOf(const Node* node) {
+    const char* factor = getAtt("levels scale factor", node->first_node());
+    if (!factor) failAt(node, "no \"levels scale factor\" entry");
+    return reactantScale(factor);
+}
+
+bool isTrue(const char* text) { return text && sameText(text, "true"); }
+
+void noteIncrease(const ReactionContext& context, const std::string& name) {
+    if (std::atoi(context.inc) > 0) context.model.increasedReactants.insert(name, true);
+}
+
+// Source and target of a scenario "1" or "0" edge, by node id.
+struct SourceTarget {
+    const Node* source;
+    const Node* target;
+};
+
+SourceTarget sourceAndTarget(const ReactionContext& context) {
+    const char* from = getAttribute("source", context.edge);
+    const char* to = getAttribute("target", context.edge);
+    required(from, messages::checkFrom, context, "\"source\" attribute");
+    required(to, messages::checkTo, context, "\"target\" attribute");
+    SourceTarget nodes{findNode(&Network::nodeById, from, "id", "\"source\"", context),
+                       findNode(&Network::nodeById, to, "id", "\"target\"", context)};
+    prefetchReactant(nodes.source);
+    prefetchReactant(nodes.target);
+    return nodes;
+}
+
+void appendCommon(SubstitutionList& list, const ReactionContext& context, float x) {
+    ScaleText text =
+        formatScale(rateScale(x, context.network.secondsPerPoint, context.network.timeScaleFactor));
+    list.append("_SCALE", text.text());
+    list.append("_K", context.k);
+    list.append("_INC", context.inc);
+}
+
+}  // namespace
+
+void instantiateScenario2(const ReactionContext& context, const TemplateSet& templates, SubstitutionList& list) {
+    const Node* first = context.edge->first_node();
+    const char* from1 = getAtt("_REACTANT_E1", first);
+    const char* from2 = getAtt("_REACTANT_E2", first);
+    const char* to = getAtt("output reactant", first);
+    required(from1, messages::checkFrom1, context, "\"_REACTANT_E1\" entry");
+    required(from2, messages::checkFrom2, context, "\"_REACTANT_E2\" entry");
+    required(to, messages::checkTo, context, "\"output reactant\" entry");
+
+    const Node* e1 = findNode(&Network::nodeByLabel, from1, "label", "\"_REACTANT_E1\"", context);
+    const Node* e2 = findNode(&Network::nodeByLabel, from2, "label", "\"_REACTANT_E2\"", context);
+    const Node* o = findNode(&Network::nodeByLabel, to, "label", "\"output reactant\"", context);
+    prefetchReactant(e1);
+    prefetchReactant(e2);
+    prefetchReactant(o);
+
+    const std::string& nameE1 = nameOf(context, e1);
+    const std::string& nameE2 = nameOf(context, e2);
+    const std::string& nameO = nameOf(context, o);
+
+    bool active1 = isTrue(getAtt("_REACTANT_ACT_E1", first));
+    bool active2 = isTrue(getAtt("_REACTANT_ACT_E2", first));
+    const TemplateText& chosen = active1 ? (active2 ? templates.scenario12AB : templates.scenario12A)
+                                         : (active2 ? templates.scenario12B : templates.scenario12);
+
+    noteIncrease(context, nameO);
+
+    float scaleE1 = scaleOf(e1);
+    float scaleE2 = scaleOf(e2);
+    float scaleO = scaleOf(o);
+    float product = scaleE1 * scaleE2;
+    float quotient = product / scaleO;
+    float x = 1.0f / quotient;
+
+    list.clear();
+    list.append("_A", nameE1);
+    list.append("_B", nameE2);
+    list.append("_C", nameO);
+    list.append("_MAXA", levelsOf(e1));
+    list.append("_MAXB", levelsOf(e2));
+    list.append("_MAXC", levelsOf(o));
+    appendCommon(list, context, x);
+    list.append("_SCENARIO12", context.processName);
+    substitutePlaceholders(chosen.text, context.model.body, list);
+}
+
+void instantiateScenario1(const ReactionContext& context, const TemplateSet& templates, SubstitutionList& list) {
+    SourceTarget nodes = sourceAndTarget(context);
+    const std::string& nameS = nameOf(context, nodes.source);
+    const std::string& nameT = nameOf(context, nodes.target);
+
+    const TemplateText& chosen = context.activation ? templates.scenario12A : templates.scenario12AB;
+    noteIncrease(context, nameT);
+
+    float x = 1.0f / scaleOf(nodes.source);
+
+    list.clear();
+    list.append("_A", nameS);
+    list.append("_B", nameT);
+    list.append("_C", nameT);
+    list.append("_MAXA", levelsOf(nodes.source));
+    const char* levelsT = levelsOf(nodes.target);
+    list.append("_MAXB", levelsT);
+    list.append("_MAXC", levelsT);
+    appendCommon(list, context, x);
+    list.append("_SCENARIO12", context.processName);
+    substitutePlaceholders(chosen.text, context.model.body, list);
+}
+
+void instantiateScenario0(const ReactionContext& context, const TemplateSet& templates, SubstitutionList& list) {
+    SourceTarget nodes = sourceAndTarget(context);
+    const std::string& nameS = nameOf(context, nodes.source);
+    const std::string& nameT = nameOf(context, nodes.target);
+
+    noteIncrease(context, nameT);
+
+    float scaleS = scaleOf(nodes.source);
+    float scaleT = scaleOf(nodes.target);
+    float quotient = scaleS / scaleT;
+    float x = 1.0f / quotient;
+
+    list.clear();
+    list.append("_A", nameS);
+    list.append("_B", nameT);
+    list.append("_MAXB", levelsOf(nodes.target));
+    appendCommon(list, context, x);
+    list.append("_SCENARIO0", context.processName);
+    substitutePlaceholders(templates.scenario0.text, context.model.body, list);
+}
+
+}  // namespace quorvel

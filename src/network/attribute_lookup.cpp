@@ -1,0 +1,38 @@
+#include "network/attribute_lookup.h"
+
+namespace quorvel {
+
+const char* getAttribute(const char* name, const Node* element) {
+    std::string_view wanted(name);
+    for (const Attribute* a = element->first_attribute(); a; a = a->next_attribute()) {
+        if (hasName(a, wanted)) return a->value();
+    }
+    return nullptr;
+}
+
+const char* getAtt(const char* key, const Node* first) {
+    std::string_view wanted(key);
+    for (const Node* child = first; child; child = child->next_sibling()) {
+        if (!isElement(child)) continue;
+        bool matches = false;
+        const char* candidate = nullptr;
+        for (const Attribute* a = child->first_attribute(); a; a = a->next_attribute()) {
+            if (hasName(a, "name")) {
+                if (hasValue(a, wanted)) matches = true;
+            } else if (hasName(a, "value")) {
+                candidate = a->value();
+            }
+        }
+        if (matches && candidate) return candidate;
+    }
+    return nullptr;
+}
+
+const char* getArrowType(const Node* first) {
+    for (const Node* child = first; child; child = child->next_sibling()) {
+        if (isElement(child) && hasName(child, "graphics")) return getAttribute("cy:targetArrow", child);
+    }
+    return nullptr;
+}
+
+}  // namespace quorvel

@@ -1,0 +1,50 @@
+#include "network/network.h"
+
+#include <cstdlib>
+
+#include "network/attribute_lookup.h"
+
+namespace quorvel {
+namespace {
+
+const Node* lookUp(const NodeIndex& index, std::string_view key) {
+    const NodeIndex::Entry* entry = index.find(key);
+    return entry ? entry->value : nullptr;
+}
+
+}  // namespace
+
+const Node* Network::nodeByLabel(std::string_view label) const { return lookUp(nodesByLabel, label); }
+const Node* Network::nodeById(std::string_view id) const { return lookUp(nodesById, id); }
+
+float readSetting(const char* text) { return static_cast<float>(std::strtod(text, nullptr)); }
+
+void indexGraph(const Node* first, Network& network) {
+    for (const Node* child = first; child; child = child->next_sibling()) {
+        if (!isElement(child)) continue;
+        if (hasName(child, "node")) {
+            for (const Attribute* a = child->first_attribute(); a; a = a->next_attribute()) {
+                // A key is the value's text up to its first zero byte.
+                if (hasName(a, "label")) network.nodesByLabel.assign(a->value(), child);
+                else if (hasName(a, "id")) network.nodesById.assign(a->value(), child);
+            }
+        } else if (hasName(child, "edge")) {
+            network.edges.push_back(child);
+        }
+    }
+}
+
+Network readGraphs(const Node* first) {
+    Network network;
+    for (const Node* top = first; top; top = top->next_sibling()) {
+        if (!isElement(top) || !hasName(top, "graph")) continue;
+        indexGraph(top->first_node(), network);
+        if (const char* text = getAtt("seconds per point", top->first_node()))
+            network.secondsPerPoint = readSetting(text);
+        if (const char* text = getAtt("time scale factor", top->first_node()))
+            network.timeScaleFactor = readSetting(text);
+    }
+    return network;
+}
+
+}  // namespace quorvel

@@ -1,0 +1,237 @@
+#include "xml/nesting_guard.h"
+
+#include <string>
+
+#include <rapidxml/rapidxml.hpp>
+
+#include "base/failure.h"
+
+namespace quorvel {
+namespace {
+
+using Tables = rapidxml::internal::lookup_tables<0>;
+
+bool isWhitespace(unsigned char c) { return Tables::lookup_whitespace[c] != 0; }
+bool isNameByte(unsigned char c) { return Tables::lookup_node_name[c] != 0; }
+bool isAttributeNameByte(unsigned char c) { return Tables::lookup_attribute_name[c] != 0; }
+unsigned char digitValue(unsigned char c) { return Tables::lookup_digits[c]; }
+
+// Bytes that neither end a stretch of character data or an attribute value
+// (the zero terminator, `stop`) nor begin a reference.
+struct PlainBytes {
+    bool plain[256];
+    constexpr explicit PlainBytes(unsigned char stop) : plain() {
+        for (int c = 1; c < 256; ++c) plain[c] = c != stop && c != '&';
+    }
+};
+constexpr PlainBytes plainInText('<');
+constexpr PlainBytes plainInDoubleQuotes('"');
+constexpr PlainBytes plainInSingleQuotes('\'');
+
+class Scanner {
+public:
+    Scanner(const char* text, std::size_t limit)
+        : p_(reinterpret_cast<const unsigned char*>(text)), limit_(limit) {}
+
+    // Returns when the text ends or the parser would stop with an error.
+    void run() {
+        if (p_[0] == 0xEF && p_[1] == 0xBB && p_[2] == 0xBF) p_ += 3;
+        std::size_t depth = 0;
+        for (;;) {
+            if (depth == 0) {
+                while (isWhitespace(*p_)) ++p_;
+                if (*p_ != '<') return;  // the end, or "expected <"
+            } else {
+                // Character data.
+                if (!skipData(plainInText)) return;
+                if (!*p_) return;
+                if (p_[1] == '/') {
+                    if (!closingTag()) return;
+                    --depth;
+                    continue;
+                }
+            }
+            const unsigned char* open = p_++;
+            switch (*p_) {
+            case '?':
+                ++p_;
+                if (!skipPast("?>")) return;
+                break;
+            case '!':
+                if (!markupDeclaration()) return;
+                break;
+            default: {
+                bool opened = false;
+                if (!elementStart(opened)) return;
+                // An empty element adds no recursion, but it is one level
+                // deeper all the same.
+                if (depth + 1 > limit_) {
+                    throw Failure(FailureKind::Syntax,
+                                     "elements nested deeper than " + std::to_string(limit_) +
+                                         " levels",
+                                     reinterpret_cast<const char*>(open));
+                }
+                if (opened) ++depth;
+            }
+            }
+        }
+    }
+
+private:
+    void skipWhitespace() {
+        while (isWhitespace(*p_)) ++p_;
+    }
+
+    // In character data and attribute values the parser replaces references
+    // as it reads; a numeric one it cannot replace stops it there, and the
+    // error must not be passed by for one further on.
+    bool skipByteOrReference() {
+        if (p_[0] != '&' || p_[1] != '#') {
+            ++p_;
+            return true;
+        }
+        const unsigned char* q = p_ + 2;
+        unsigned long base = 10;
+        if (*q == 'x') {
+            base = 16;
+            ++q;
+        }
+        // As in the parser: 0-9, a-f and A-F count as digits in both forms
+        // (so "&#1a;" is code 20), and the code may wrap.
+        unsigned long code = 0;
+        for (unsigned char d; (d = digitValue(*q)) != 0xFF; ++q) code = code * base + d;
+        // The parser reports a code beyond Unicode where it would write the
+        // character, a place in its rewritten text; the reference's own
+        // place in the loaded text is the one to show.
+        if (code >= 0x110000) {
+            throw Failure(FailureKind::Syntax, "invalid numeric character entity",
+                             reinterpret_cast<const char*>(p_));
+        }
+        if (*q != ';') return false;
+        p_ = q + 1;
+        return true;
+    }
+
+    // Up to the end of character data or an attribute value (or of the
+    // text); plain bytes go by in a tight loop, references one by one.
+    bool skipData(const PlainBytes& bytes) {
+        for (;;) {
+            while (bytes.plain[*p_]) ++p_;
+            if (*p_ != '&') return true;
+            if (!skipByteOrReference()) return false;
+        }
+    }
+
+    bool skipPast(const char* terminator) {
+        std::size_t n = std::char_traits<char>::length(terminator);
+        for (;; ++p_) {
+            if (!*p_) return false;
+            std::size_t i = 0;
+            while (i < n && p_[i] == static_cast<unsigned char>(terminator[i])) ++i;
+            if (i == n) {
+                p_ += n;
+                return true;
+            }
+        }
+    }
+
+    bool startsWith(const char* word) const {
+        for (std::size_t i = 0; word[i]; ++i)
+            if (p_[i] != static_cast<unsigned char>(word[i])) return false;
+        return true;
+    }
+
+    // At "</": the closing tag's name is not matched against anything.
+    bool closingTag() {
+        p_ += 2;
+        while (isNameByte(*p_)) ++p_;
+        skipWhitespace();
+        if (*p_ != '>') return false;
+        ++p_;
+        return true;
+    }
+
+    // At "!" after '<': a comment, CDATA, a DOCTYPE or another "<!" node.
+    bool markupDeclaration() {
+        if (startsWith("!--")) {
+            p_ += 3;
+            return skipPast("-->");
+        }
+        if (startsWith("![CDATA[")) {
+            p_ += 8;
+            return skipPast("]]>");
+        }
+        if (startsWith("!DOCTYPE") && isWhitespace(p_[8])) {
+            p_ += 9;
+            return doctype();
+        }
+        ++p_;
+        while (*p_ != '>') {
+            if (!*p_) return false;
+            ++p_;
+        }
+        ++p_;
+        return true;
+    }
+
+    bool doctype() {
+        while (*p_ != '>') {
+            if (!*p_) return false;
+            if (*p_ != '[') {
+                ++p_;
+                continue;
+            }
+            // Like the parser, look at the very next byte: it may already
+            // close the subset, as in "[]".
+            ++p_;
+            for (int nested = 1; nested > 0; ++p_) {
+                if (*p_ == '[') ++nested;
+                else if (*p_ == ']') --nested;
+                else if (!*p_) return false;
+            }
+        }
+        ++p_;
+        return true;
+    }
+
+    // After '<' of an element: its name and attributes, then ">" (opened)
+    // or "/>".
+    bool elementStart(bool& opened) {
+        if (!isNameByte(*p_)) return false;
+        while (isNameByte(*p_)) ++p_;
+        skipWhitespace();
+        while (isAttributeNameByte(*p_)) {
+            while (isAttributeNameByte(*p_)) ++p_;
+            skipWhitespace();
+            if (*p_ != '=') return false;
+            ++p_;
+            skipWhitespace();
+            unsigned char quote = *p_;
+            if (quote != '\'' && quote != '"') return false;
+            ++p_;
+            if (!skipData(quote == '"' ? plainInDoubleQuotes : plainInSingleQuotes)) return false;
+            if (*p_ != quote) return false;
+            ++p_;
+            skipWhitespace();
+        }
+        if (*p_ == '>') {
+            ++p_;
+            opened = true;
+            return true;
+        }
+        if (*p_ == '/' && p_[1] == '>') {
+            p_ += 2;
+            return true;
+        }
+        return false;
+    }
+
+    const unsigned char* p_;
+    std::size_t limit_;
+};
+
+}  // namespace
+
+void guardParse(const char* text, std::size_t limit) { Scanner(text, limit).run(); }
+
+}  // namespace quorvel
