@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# Runs one end-to-end case folder against the quorvel binary.
+# Runs one end-to-end case folder against one of the programs.
 #
 #   run_case.sh BINARY CASE_DIR
 #
@@ -15,8 +15,8 @@
 #                  (stdout has no line feed at its end, as the model has none)
 #
 # The case is copied into a fresh working directory and the binary runs
-# there as "quorvel", so that the usage text does not depend on the build
-# path. On a mismatch every differing stream is shown as a unified diff.
+# there under its own file name ("quorvel", "quorvel-check", ...), so that
+# the usage text does not depend on the build path. On a mismatch every differing stream is shown as a unified diff.
 set -u
 
 bin=$(cd "$(dirname "$1")" && pwd)/$(basename "$1")
@@ -43,7 +43,8 @@ fi
 args=(input.xgmml)
 [ -f "$case_dir/args" ] && mapfile -t args <"$case_dir/args"
 
-(cd "$tmp/cwd" && exec -a quorvel "$bin" "${args[@]}") >"$tmp/actual/stdout" 2>"$tmp/actual/stderr"
+program=$(basename "$bin")
+(cd "$tmp/cwd" && exec -a "$program" "$bin" "${args[@]}") >"$tmp/actual/stdout" 2>"$tmp/actual/stderr"
 echo $? >"$tmp/actual/status"
 
 failed=0
