@@ -17,7 +17,7 @@
 #include "apps/quorvel/run.h"
 #include "model_inspection.h"
 
-namespace quorvel::testing {
+namespace quorvel::test {
 namespace {
 
 namespace fs = std::filesystem;
@@ -175,4 +175,4 @@ TEST_F(ShippedTemplates, ExamplesGiveLoadableDocuments) {
 }
 
 }  // namespace
-}  // namespace quorvel::testing
+}  // namespace quorvel::test

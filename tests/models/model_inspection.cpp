@@ -8,7 +8,7 @@
 
 #include <rapidxml/rapidxml.hpp>
 
-namespace quorvel::testing {
+namespace quorvel::test {
 namespace {
 
 using XmlNode = rapidxml::xml_node<char>;
@@ -159,4 +159,4 @@ std::string readFile(const std::string& path) {
     return text.str();
 }
 
-}  // namespace quorvel::testing
+}  // namespace quorvel::test

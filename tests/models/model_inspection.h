@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-namespace quorvel::testing {
+namespace quorvel::test {
 
 struct Label {
     std::string kind;
@@ -60,4 +60,4 @@ const Label* findLabel(const std::vector<Label>& labels, const std::string& kind
 
 std::string readFile(const std::string& path);
 
-}  // namespace quorvel::testing
+}  // namespace quorvel::test

@@ -8,7 +8,7 @@
 
 #include "model_inspection.h"
 
-namespace quorvel::testing {
+namespace quorvel::test {
 namespace {
 
 const std::string templatesDir = std::string(QUORVEL_SOURCE_DIR) + "/templates/";
@@ -136,4 +136,4 @@ TEST(HeaderFile, OpensTheNtaElementAndNothingAfterIt) {
 }
 
 }  // namespace
-}  // namespace quorvel::testing
+}  // namespace quorvel::test
