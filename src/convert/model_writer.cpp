@@ -37,7 +37,7 @@ std::string writeFailure(std::ostream& out) {
 }  // namespace
 
 void writeModel(const Model& model, std::ostream& out, std::ostream& queries) {
-    TemplateText header = loadTemplate(templatePaths::header);
+    TemplateText header = loadTemplate(TemplateFile::Header);
     const auto reactants = model.reactants.sorted();
     checkConcentrations(reactants);
 

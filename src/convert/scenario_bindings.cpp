@@ -87,6 +87,31 @@ void appendCommon(SubstitutionList& list, const ReactionContext& context, float 
     list.append("_INC", context.inc);
 }
 
+// What a scenario "1" or "2" template is filled with: inputs A and B,
+// output C, and their levels.
+struct Scenario12Binding {
+    const std::string& a;
+    const std::string& b;
+    const std::string& c;
+    const char* maxA;
+    const char* maxB;
+    const char* maxC;
+};
+
+void writeScenario12(const ReactionContext& context, const TemplateText& chosen, SubstitutionList& list,
+                     const Scenario12Binding& binding, float x) {
+    list.clear();
+    list.append("_A", binding.a);
+    list.append("_B", binding.b);
+    list.append("_C", binding.c);
+    list.append("_MAXA", binding.maxA);
+    list.append("_MAXB", binding.maxB);
+    list.append("_MAXC", binding.maxC);
+    appendCommon(list, context, x);
+    list.append("_SCENARIO12", context.processName);
+    substitutePlaceholders(chosen.text, context.model.body, list);
+}
+
 }  // namespace
 
 void instantiateScenario2(const ReactionContext& context, const TemplateSet& templates, SubstitutionList& list) {
@@ -123,16 +148,9 @@ void instantiateScenario2(const ReactionContext& context, const TemplateSet& tem
     float quotient = product / scaleO;
     float x = 1.0f / quotient;
 
-    list.clear();
-    list.append("_A", nameE1);
-    list.append("_B", nameE2);
-    list.append("_C", nameO);
-    list.append("_MAXA", levelsOf(e1));
-    list.append("_MAXB", levelsOf(e2));
-    list.append("_MAXC", levelsOf(o));
-    appendCommon(list, context, x);
-    list.append("_SCENARIO12", context.processName);
-    substitutePlaceholders(chosen.text, context.model.body, list);
+    // A braced list is evaluated in order, so the levels are looked up,
+    // and fail, in the order of the placeholders.
+    writeScenario12(context, chosen, list, {nameE1, nameE2, nameO, levelsOf(e1), levelsOf(e2), levelsOf(o)}, x);
 }
 
 void instantiateScenario1(const ReactionContext& context, const TemplateSet& templates, SubstitutionList& list) {
@@ -145,17 +163,9 @@ void instantiateScenario1(const ReactionContext& context, const TemplateSet& tem
 
     float x = 1.0f / scaleOf(nodes.source);
 
-    list.clear();
-    list.append("_A", nameS);
-    list.append("_B", nameT);
-    list.append("_C", nameT);
-    list.append("_MAXA", levelsOf(nodes.source));
+    const char* levelsS = levelsOf(nodes.source);
     const char* levelsT = levelsOf(nodes.target);
-    list.append("_MAXB", levelsT);
-    list.append("_MAXC", levelsT);
-    appendCommon(list, context, x);
-    list.append("_SCENARIO12", context.processName);
-    substitutePlaceholders(chosen.text, context.model.body, list);
+    writeScenario12(context, chosen, list, {nameS, nameT, nameT, levelsS, levelsT, levelsT}, x);
 }
 
 void instantiateScenario0(const ReactionContext& context, const TemplateSet& templates, SubstitutionList& list) {

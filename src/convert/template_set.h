@@ -1,23 +1,20 @@
 // The template files, read at run time from `templates/` under the working
-// directory: every path the converter opens is spelled here.
+// directory: every path the converter opens besides its input is here.
 #pragma once
 
 #include <string_view>
 
 #include "base/load_file.h"
 
-namespace quorvel::templatePaths {
-
-constexpr const char* scenario0 = "templates/scenario0.xml";
-constexpr const char* scenario12 = "templates/scenario12_.xml";
-constexpr const char* scenario12A = "templates/scenario12_A.xml";
-constexpr const char* scenario12B = "templates/scenario12_B.xml";
-constexpr const char* scenario12AB = "templates/scenario12_AB.xml";
-constexpr const char* header = "templates/header.xml";
-
-}  // namespace quorvel::templatePaths
-
 namespace quorvel {
+
+enum class TemplateFile { Scenario0, Scenario12, Scenario12A, Scenario12B, Scenario12AB, Header };
+
+// Its path, relative to the working directory: "templates/scenario0.xml",
+// "templates/scenario12_.xml", "templates/scenario12_A.xml",
+// "templates/scenario12_B.xml", "templates/scenario12_AB.xml" and
+// "templates/header.xml".
+const char* templatePath(TemplateFile file);
 
 // A loaded template; its text stops at the file's first zero byte.
 struct TemplateText {
@@ -25,7 +22,7 @@ struct TemplateText {
     std::string_view text;
 };
 
-TemplateText loadTemplate(const char* path);
+TemplateText loadTemplate(TemplateFile file);
 
 // The five reaction templates, read once per run before any edge.
 struct TemplateSet {
