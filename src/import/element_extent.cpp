@@ -6,7 +6,7 @@ namespace quorvel {
 namespace {
 
 [[noreturn]] void ranOut() {
-    throw Failure(FailureKind::Content, "the text ends inside an element the parser accepted");
+    throw Failure(FailureKind::Content, "cannot find the end of an element the parser accepted");
 }
 
 // Offset just past the first `marker` at or after `from`.
@@ -27,6 +27,19 @@ std::size_t pastDoctype(std::string_view text, std::size_t from) {
     ranOut();
 }
 
+bool isBlank(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
+
+std::size_t pastBlanks(std::string_view text, std::size_t i) {
+    while (i < text.size() && isBlank(text[i])) ++i;
+    return i;
+}
+
+// A byte the parser takes into an element or attribute name: anything but
+// blanks, a zero byte and the given delimiters.
+bool isNameByte(char c, std::string_view delimiters) {
+    return !isBlank(c) && c != '\0' && delimiters.find(c) == std::string_view::npos;
+}
+
 bool startsAt(std::string_view text, std::size_t at, std::string_view prefix) {
     return text.compare(at, prefix.size(), prefix) == 0;
 }
@@ -34,16 +47,25 @@ bool startsAt(std::string_view text, std::size_t at, std::string_view prefix) {
 }  // namespace
 
 StartTag scanStartTag(std::string_view text, std::size_t at) {
-    for (std::size_t i = at + 1; i < text.size(); ++i) {
-        char c = text[i];
-        if (c == '"' || c == '\'') {
-            std::size_t close = text.find(c, i + 1);
-            if (close == std::string_view::npos) ranOut();
-            i = close;
-        } else if (c == '>') {
-            return StartTag{i + 1, text[i - 1] == '/'};
-        }
+    // The parser's grammar, not XML's: a name may hold quotes, so a quote
+    // opens a value only after an attribute's '='.
+    std::size_t i = at + 1;
+    while (i < text.size() && isNameByte(text[i], "/>?")) ++i;
+    while (true) {
+        i = pastBlanks(text, i);
+        if (i >= text.size()) ranOut();
+        if (!isNameByte(text[i], "/<>=?!")) break;
+        while (i < text.size() && isNameByte(text[i], "/<>=?!")) ++i;
+        i = pastBlanks(text, i);
+        if (i >= text.size() || text[i] != '=') ranOut();
+        i = pastBlanks(text, i + 1);
+        if (i >= text.size() || (text[i] != '"' && text[i] != '\'')) ranOut();
+        std::size_t close = text.find(text[i], i + 1);
+        if (close == std::string_view::npos) ranOut();
+        i = close + 1;
     }
+    if (text[i] == '>') return StartTag{i + 1, false};
+    if (text[i] == '/' && i + 1 < text.size() && text[i + 1] == '>') return StartTag{i + 2, true};
     ranOut();
 }
 
@@ -65,8 +87,11 @@ ElementExtent scanElement(std::string_view text, std::size_t at) {
             i = pastMarker(text, open + 9, "]]>");
         } else if (startsAt(text, open, "<?")) {
             i = pastMarker(text, open + 2, "?>");
+        } else if (startsAt(text, open, "<!DOCTYPE") && open + 9 < text.size() && isBlank(text[open + 9])) {
+            i = pastDoctype(text, open + 10);
         } else if (startsAt(text, open, "<!")) {
-            i = pastDoctype(text, open + 2);
+            // Any other declaration ends at its first '>'.
+            i = pastMarker(text, open + 2, ">");
         } else {
             StartTag inner = scanStartTag(text, open);
             if (!inner.selfClosing) ++depth;

@@ -21,8 +21,8 @@ struct ElementExtent {
 };
 
 // `at` is the offset of the '<' that opens an element the parser accepted.
-// Throws Failure (Content) if the text ends first, which only a text the
-// parser did not accept can do.
+// Throws Failure (Content) where the text does not read as the parser read
+// it, which only a text the parser did not accept can cause.
 StartTag scanStartTag(std::string_view text, std::size_t at);
 ElementExtent scanElement(std::string_view text, std::size_t at);
 

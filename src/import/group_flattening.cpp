@@ -21,9 +21,10 @@ struct Member {
     bool copy = false;
 };
 
+// Every graph below a top-level graph is nested, a child of it included.
 // Depth is bounded by the parser's nesting limit.
 void collectMembers(const Node* element, const Node* top, std::vector<Member>& members) {
-    bool nestedGraph = element != top && hasName(element, "graph");
+    bool nestedGraph = hasName(element, "graph");
     for (const Node* child = element->first_node(); child; child = child->next_sibling()) {
         if (!isElement(child)) continue;
         if (nestedGraph && (hasName(child, "node") || hasName(child, "edge"))) members.push_back(Member{child, top});

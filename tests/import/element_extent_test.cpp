@@ -46,6 +46,10 @@ const ExtentCase extentCases[] = {
      "<x><!DOCTYPE d [<!ENTITY e \">\">]></x>", false},
     {"blank before the end of the end tag", "<g><x>t</x  ></g>", "<x>t</x  >", false},
     {"end tag of another name, which the parser does not match", "<g><x><y></z></x></g>", "<x><y></z></x>", false},
+    {"quotes inside names, which the parser takes as name bytes", "<g><x a\"b='>' c=\"/>\"/><y/></g>",
+     "<x a\"b='>' c=\"/>\"/>", true},
+    {"other declaration, which ends at its first closing bracket", "<g><x><!ELEMENT [>]></x></g>",
+     "<x><!ELEMENT [>]></x>", false},
     {"top-level element", "<x>\n  <y/>\n</x>\n", "<x>\n  <y/>\n</x>", false},
 };
 
