@@ -125,12 +125,13 @@ void flattenGroups(const LoadedText& text, const Node* firstTop, const Network& 
         // The copy keeps its own indentation, so its lines stay aligned.
         edits.push_back(Edit{after, 0, "\n" + std::string(indentationOf(text.original, begin)) + copy});
         ++report.elementsCopied;
-        report.warn(startOf(element),
-                    describeElement(element) + ": " +
-                        (node ? "defined only inside a group (the graph nested in "
-                              : "inside a group (the graph nested in ") +
-                        describeElement(member.top) + "), where the converter does not look" +
-                        (node ? ", and a reaction names it" : "") + ": copied into the top graph after it");
+        std::string place = hasName(member.top, "graph")
+                                ? "inside " + describeElement(member.top) + ", a graph nested in the top graph"
+                                : "inside a group (the graph nested in " + describeElement(member.top) + ")";
+        report.warn(startOf(element), describeElement(element) + ": " + (node ? "defined only " : "") + place +
+                                          ", where the converter does not look" +
+                                          (node ? ", and a reaction names it" : "") +
+                                          ": copied into the top graph after it");
         merge(report, memberReports[i]);
     }
 }
