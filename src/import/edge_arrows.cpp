@@ -16,8 +16,10 @@ struct ShapeNumber {
     const char* number;
 };
 
-// The 2.x end types in their edge-colour variant, which is what the 2.x
-// editor wrote for arrows it drew in the edge's colour.
+// The 2.x end types in their edge-colour variant, which the 2.x editor
+// wrote for arrows drawn in the edge's colour; except that DELTA, which
+// the 3.x styles draw for activations, is 6 like ARROW (its own number, 3,
+// would not be an activation to the converter).
 constexpr ShapeNumber shapeNumbers[] = {
     {"ARROW", "6"},    {"DELTA", "6"},        {"T", "15"},           {"CIRCLE", "12"},
     {"DIAMOND", "9"},  {"HALF_TOP", "16"},    {"HALF_BOTTOM", "17"},
