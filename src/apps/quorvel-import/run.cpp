@@ -56,6 +56,15 @@ int runImport(int argc, char** argv, std::ostream& out, std::ostream& err, std::
     const char* argv0 = argc > 0 && argv[0] ? argv[0] : program;
     if (argc == 2 && (std::strcmp(argv[1], "--help") == 0 || std::strcmp(argv[1], "-h") == 0))
         return usage(out, argv0, 0);
+    for (int i = 1; i < argc; ++i) {
+        // Picking one network of a session would need the session read.
+        if (std::strcmp(argv[i], "--network") == 0) {
+            report(err, program, nullptr, nullptr, Severity::Error,
+                   "there is no --network, as sessions (.cys) are not read: open the session in the editor and "
+                   "export the network with File > Export > Network to File... as XGMML");
+            return usage(err, argv0, 1);
+        }
+    }
     // One input, and no option: an argument that starts with '-' is one
     // this program does not have (a file of that name can be given as ./-x).
     if (argc != 2 || argv[1][0] == '-' || argv[1][0] == '\0') return usage(err, argv0, 1);
