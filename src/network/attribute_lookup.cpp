@@ -28,9 +28,32 @@ const char* getAtt(const char* key, const Node* first) {
     return nullptr;
 }
 
-const char* getArrowType(const Node* first) {
+const Node* firstGraphics(const Node* first) {
     for (const Node* child = first; child; child = child->next_sibling()) {
-        if (isElement(child) && hasName(child, "graphics")) return getAttribute("cy:targetArrow", child);
+        if (isElement(child) && hasName(child, "graphics")) return child;
+    }
+    return nullptr;
+}
+
+const char* getArrowType(const Node* first) {
+    const Node* graphics = firstGraphics(first);
+    return graphics ? getAttribute("cy:targetArrow", graphics) : nullptr;
+}
+
+const Node* findAttElement(const char* key, const Node* first) {
+    std::string_view wanted(key);
+    for (const Node* child = first; child; child = child->next_sibling()) {
+        if (!isElement(child)) continue;
+        bool matches = false;
+        bool valued = false;
+        for (const Attribute* a = child->first_attribute(); a; a = a->next_attribute()) {
+            if (hasName(a, "name")) {
+                if (hasValue(a, wanted)) matches = true;
+            } else if (hasName(a, "value")) {
+                valued = true;
+            }
+        }
+        if (matches && valued) return child;
     }
     return nullptr;
 }

@@ -22,4 +22,11 @@ const char* getAtt(const char* key, const Node* first);
 // `first` and its following siblings.
 const char* getArrowType(const Node* first);
 
+// The element getArrowType reads: the first `graphics` element among
+// `first` and its following siblings, or null.
+const Node* firstGraphics(const Node* first);
+
+// The element whose `value` getAtt returns for `key`, or null.
+const Node* findAttElement(const char* key, const Node* first);
+
 }  // namespace quorvel

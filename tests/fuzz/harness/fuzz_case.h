@@ -21,8 +21,9 @@ struct CaseResult {
 // the status is 0 or 2..5; a failed run leaves standard output empty and
 // writes exactly one "quorvel: ...error: ..." line; a successful one writes
 // the header, the declaration and a closing ";</system></nta>", and ends
-// the queries with the simulation query; and the nesting scan agrees with
-// the parser.
+// the queries with the simulation query; the nesting scan agrees with
+// the parser; and quorvel-import keeps its invariants on the same network
+// (import_check.h).
 CaseResult runCase(const std::uint8_t* data, std::size_t size);
 
 }  // namespace quorvel::fuzz

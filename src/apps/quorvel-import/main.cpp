@@ -1,0 +1,17 @@
+// quorvel-import: brings a network saved by the editor's 3.x series into
+// the dialect the converter reads (standard output), listing every change
+// on standard error.
+#include <optional>
+#include <ostream>
+
+#include "apps/quorvel-import/run.h"
+#include "base/fd_output.h"
+
+int main(int argc, char** argv) {
+    quorvel::FdOutputBuffer stdoutBuffer(1);
+    quorvel::FdOutputBuffer stderrBuffer(2, 64 * 1024);
+    std::ostream out(&stdoutBuffer);
+    std::ostream err(&stderrBuffer);
+    std::optional<quorvel::Import> state;
+    return quorvel::runImport(argc, argv, out, err, state);
+}

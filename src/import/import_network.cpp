@@ -1,0 +1,44 @@
+#include "import/import_network.h"
+
+#include <algorithm>
+#include <functional>
+#include <vector>
+
+#include "import/edge_arrows.h"
+#include "import/edits.h"
+#include "import/group_flattening.h"
+#include "import/node_names.h"
+#include "import/session_check.h"
+#include "network/attribute_lookup.h"
+#include "xml/parse.h"
+
+namespace quorvel {
+
+void importNetwork(Import& import) {
+    import.source.load();
+    rejectSession(import.source);
+    import.original.assign(import.source.data(), import.source.size());
+    import.document = parse(import.source);
+    const Node* firstTop = import.document->first_node();
+    import.network = readGraphs(firstTop);
+
+    LoadedText text{import.source.data(), import.original};
+    std::vector<Edit> edits;
+    ImportReport& report = import.report;
+    // The elements the converter reads: the children of top-level graphs.
+    for (const Node* graph = firstTop; graph; graph = graph->next_sibling()) {
+        if (!isElement(graph) || !hasName(graph, "graph")) continue;
+        for (const Node* child = graph->first_node(); child; child = child->next_sibling()) {
+            if (!isElement(child)) continue;
+            if (hasName(child, "node") && !getAttribute("xlink:href", child)) nameNode(text, child, edits, report);
+            else if (hasName(child, "edge") && !getAttribute("xlink:href", child)) giveArrow(text, child, edits, report);
+        }
+    }
+    flattenGroups(text, firstTop, import.network, edits, report);
+
+    std::stable_sort(report.findings.begin(), report.findings.end(),
+                     [](const Finding& a, const Finding& b) { return std::less<const char*>()(a.where, b.where); });
+    import.output = splice(import.original, 0, import.original.size(), edits);
+}
+
+}  // namespace quorvel

@@ -1,0 +1,36 @@
+// One import's state, owned by whoever runs it: the loaded input, the copy
+// of its bytes the output is made from, its document, the converter's
+// reading of it, and what the import found and wrote.
+#pragma once
+
+#include <memory>
+#include <string>
+#include <utility>
+
+#include "base/source.h"
+#include "import/findings.h"
+#include "network/network.h"
+#include "xml/xml.h"
+
+namespace quorvel {
+
+struct Import {
+    explicit Import(std::string path) : source(std::move(path)) {}
+
+    Source source;
+    std::string original;                // the bytes as loaded
+    std::unique_ptr<Document> document;  // points into source
+    Network network;                     // points into document
+    ImportReport report;                 // points into source
+    std::string output;                  // the network in the converter's dialect
+};
+
+// Loads and parses the input, then makes the output: the input's bytes with
+// a "canonicalName" for every node and a `cy:targetArrow` for every edge
+// that lacks one, and the group members the converter would miss copied
+// into the top graph. Findings come in document order. Throws Failure when
+// the input cannot be read (File), is not XML (Syntax) or is a zip archive
+// (Content); nothing is made then.
+void importNetwork(Import& import);
+
+}  // namespace quorvel

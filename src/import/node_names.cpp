@@ -1,0 +1,58 @@
+#include "import/node_names.h"
+
+#include "base/printable.h"
+#include "import/markup_insertion.h"
+#include "network/attribute_lookup.h"
+#include "network/element_description.h"
+
+namespace quorvel {
+
+void nameNode(const LoadedText& text, const Node* node, std::vector<Edit>& edits, ImportReport& report) {
+    const Node* first = node->first_node();
+    if (const char* existing = getAtt("canonicalName", first)) {
+        // The converter falls back to "moleculeType" for a single space.
+        if (sameText(existing, " ") && !getAtt("moleculeType", first))
+            report.warn(startOf(node), describeElement(node) +
+                                           ": its \"canonicalName\" is a single space and it has no "
+                                           "\"moleculeType\": the converter cannot name it");
+        return;
+    }
+
+    const char* value = nullptr;
+    const Node* from = nullptr;
+    const char* origin = nullptr;
+    for (const char* key : {"name", "shared name"}) {
+        const char* candidate = getAtt(key, first);
+        if (candidate && *candidate) {
+            value = candidate;
+            from = findAttElement(key, first);
+            origin = key;
+            break;
+        }
+    }
+    if (!value) {
+        const char* label = getAttribute("label", node);
+        if (label && *label) {
+            value = label;
+            origin = "label";
+        }
+    }
+    if (!value) {
+        report.warn(startOf(node), describeElement(node) +
+                                       ": no \"name\" or \"shared name\" entry and no label: no "
+                                       "\"canonicalName\" added, and the converter cannot name it");
+        return;
+    }
+
+    std::string att = "<att name=\"canonicalName\" value=\"" + escapeAttributeValue(value) + "\" type=\"string\"";
+    // Entries written since the editor's 3.3 also carry their type this way.
+    if (from && getAttribute("cy:type", from)) att += " cy:type=\"String\"";
+    att += "/>";
+    edits.push_back(insertFirstChild(text, node, att));
+    ++report.namesAdded;
+    report.note(startOf(node), describeElement(node) + ": \"canonicalName\" \"" + printable(value) +
+                                   "\" added from its " +
+                                   (from ? std::string("\"") + origin + "\" entry" : std::string("label")));
+}
+
+}  // namespace quorvel
