@@ -35,9 +35,13 @@ const Node* firstGraphics(const Node* first) {
     return nullptr;
 }
 
+// The same walk as firstGraphics, kept in line: the converter calls this
+// once per reaction.
 const char* getArrowType(const Node* first) {
-    const Node* graphics = firstGraphics(first);
-    return graphics ? getAttribute("cy:targetArrow", graphics) : nullptr;
+    for (const Node* child = first; child; child = child->next_sibling()) {
+        if (isElement(child) && hasName(child, "graphics")) return getAttribute("cy:targetArrow", child);
+    }
+    return nullptr;
 }
 
 const Node* findAttElement(const char* key, const Node* first) {
