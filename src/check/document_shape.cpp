@@ -96,6 +96,7 @@ void checkDocumentShape(const Source& source, const Document& document, Findings
         if (!hint.empty()) f.note(startOf(root), hint);
         else if (isGraph)
             f.note(startOf(root), "write the element name as \"graph\": without a namespace prefix, in lower case");
+        return;
     }
     checkUnreached(document, findings);
 }
@@ -112,7 +113,8 @@ void checkSettings(const Node* firstTop, Findings& findings) {
             if (r.nothing || value == 0.0f || std::isnan(value))
                 findings.error(text, top,
                                what + " reads as " + (std::isnan(value) ? "nan" : "0") +
-                                   ", which makes every rate scale of the model one the model checker cannot read");
+                                   ", which makes every rate scale " + (std::isnan(value) ? "nan" : "inf") +
+                                   ", a number the model checker cannot read");
             else if (!r.whole)
                 findings
                     .warning(text, top,

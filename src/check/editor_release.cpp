@@ -46,8 +46,8 @@ std::string arrowHint(const Node* edge) {
     std::string text = std::string("its graphics hold the editor's 3.x EDGE_TARGET_ARROW_SHAPE \"") +
                        printable(shape) + "\": ";
     if (const char* arrow = arrowFor(shape))
-        text += std::string("add cy:targetArrow=\"") + std::string(arrow, std::strchr(arrow, ' ')) +
-                "\" to that graphics element, " + std::string(std::strchr(arrow, ' ') + 1) + ",";
+        text += std::string("add cy:targetArrow=\"") + std::string(arrow, std::strchr(arrow, ' ')) + "\"" +
+                std::strchr(arrow, ' ') + " to that graphics element,";
     else
         text += "add cy:targetArrow to that graphics element (6 for an activation, anything else for none),";
     return text + " or run quorvel-import on the file";

@@ -12,6 +12,13 @@
 namespace quorvel::check {
 namespace {
 
+// What the converter uses when a graph lacks the setting.
+std::string defaultOf(std::string_view key) {
+    if (key == "seconds per point") return " without it the converter uses 1";
+    if (key == "time scale factor") return " without it the converter uses 120";
+    return {};
+}
+
 void checkHolder(const Node* element, Holder holder, Findings& findings) {
     std::string who = describeElement(element);
     std::map<std::string_view, const Entry*> firstWithValue;
@@ -45,7 +52,7 @@ void checkHolder(const Node* element, Holder holder, Findings& findings) {
         if (key.empty()) continue;
         if (const char* near = nearestKey(holder, key))
             findings.warning(at, element, who + ": the converter never reads the key " + quotedKey)
-                .note(at, std::string("did you mean \"") + near + "\"?");
+                .note(at, std::string("did you mean \"") + near + "\"?" + defaultOf(near));
     }
 }
 

@@ -63,7 +63,7 @@ void checkNodeUse(const Node* firstTop, const ReactionUse& use, Findings& findin
     // as such.
     if (use.processes == 0) return;
     std::set<const Node*> named;
-    for (const NamedReactant& r : use.named) named.insert(r.node);
+    named.insert(use.resolved.begin(), use.resolved.end());
     for (const Node* node : nodes) {
         if (named.count(node) || hidden.count(node)) continue;
         findings.warning(startOf(node), node,

@@ -117,6 +117,7 @@ const Node* Walk::endpoint(const Node* edge, const char* key, const char* entry,
 }
 
 void Walk::name(const Node* node, const Node* edge) {
+    use.resolved.push_back(node);
     const Node* first = node->first_node();
     const char* source = getAtt("canonicalName", first);
     if (!source || sameText(source, " ")) source = getAtt("moleculeType", first);

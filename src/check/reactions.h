@@ -22,6 +22,7 @@ struct NamedReactant {
 // What the other families need to know of the reactions.
 struct ReactionUse {
     std::vector<NamedReactant> named;         // in the converter's naming order
+    std::vector<const Node*> resolved;        // every node an edge finds, named or not
     std::vector<std::string_view> labelsUsed;  // labels that edges resolve
     std::vector<std::string_view> idsUsed;     // ids that edges resolve
     std::size_t processes = 0;                 // edges that become a process

@@ -20,9 +20,11 @@ struct Options {
     bool werror = false;
 };
 
+constexpr const char* usageLine = "Usage: quorvel-check NETWORK.xgmml [--format=text|json] [--werror]\n";
+
 int usage(std::ostream& err, const std::string& problem) {
-    if (!problem.empty()) report(err, program, nullptr, nullptr, Severity::Error, problem);
-    err << "Usage: quorvel-check NETWORK.xgmml [--format=text|json] [--werror]\n";
+    report(err, program, nullptr, nullptr, Severity::Error, problem);
+    err << usageLine;
     err.flush();
     return static_cast<int>(CheckStatus::Usage);
 }
@@ -70,7 +72,11 @@ void writeText(std::ostream& out, const check::CheckRun& run) {
 int runCheck(int argc, char** argv, std::ostream& out, std::ostream& err, std::optional<check::CheckRun>& state) {
     Options options;
     std::string problem = parseOptions(argc, argv, options);
-    if (argc > 1 && std::strcmp(argv[1], "--help") == 0) return usage(err, ""), 0;
+    if (argc == 2 && std::strcmp(argv[1], "--help") == 0) {
+        out << usageLine;
+        out.flush();
+        return static_cast<int>(CheckStatus::Clean);
+    }
     if (!problem.empty()) return usage(err, problem);
 
     try {

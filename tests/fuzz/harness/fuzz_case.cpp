@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "case_parts.h"
+#include "check_case.h"
 #include "apps/quorvel/run.h"
 #include "nesting_oracle.h"
 #include "work_directory.h"
@@ -52,12 +53,14 @@ CaseResult runCase(const std::uint8_t* data, std::size_t size) {
     std::ostringstream out;
     std::ostringstream err;
     CaseResult result;
+    CheckerResult checker;
     {
         WorkDirectory here;
         writeFile(input, parts.network);
         for (std::size_t i = 0; i < templateCount; ++i) writeFile(templatePaths[i], parts.templates[i]);
         std::optional<Conversion> state;
         result.status = run(2, argv, out, err, state);
+        checker = runChecker(input);
     }
     result.out = out.str();
     result.err = err.str();
@@ -69,6 +72,7 @@ CaseResult runCase(const std::uint8_t* data, std::size_t size) {
     else
         result.failure = checkSuccessfulRun(result, parts);
     if (result.failure.empty()) result.failure = checkNestingScan(parts.network);
+    if (result.failure.empty()) result.failure = compareWithChecker(result, checker);
     return result;
 }
 
