@@ -23,13 +23,45 @@ std::vector<std::string_view> linesOf(std::string_view text) {
     return lines;
 }
 
-// "network.xgmml:L:C" of a located "PROGRAM: network.xgmml:L:C: error: ..." line.
+// A "PROGRAM: [network.xgmml:L:C: ]SEVERITY: MESSAGE" line, taken apart
+// from the front, since a message may hold anything.
+struct Line {
+    std::string_view place;     // "network.xgmml:L:C", or empty
+    std::string_view severity;  // empty when the line has not this form
+};
+
+bool digitsThenColon(std::string_view& text) {
+    std::size_t n = 0;
+    while (n < text.size() && text[n] >= '0' && text[n] <= '9') ++n;
+    if (n == 0 || n >= text.size() || text[n] != ':') return false;
+    text.remove_prefix(n + 1);
+    return true;
+}
+
+Line parseLine(std::string_view line, std::string_view program) {
+    Line parsed;
+    std::string prefix = std::string(program) + ": ";
+    if (line.substr(0, prefix.size()) != prefix) return parsed;
+    std::string_view rest = line.substr(prefix.size());
+    std::string_view file = "network.xgmml:";
+    if (rest.substr(0, file.size()) == file) {
+        std::string_view at = rest.substr(file.size());
+        if (digitsThenColon(at) && digitsThenColon(at) && at.substr(0, 1) == " ") {
+            parsed.place = rest.substr(0, static_cast<std::size_t>(at.data() - rest.data()) - 1);
+            rest = at.substr(1);
+        }
+    }
+    for (std::string_view severity : {"error", "warning", "note"}) {
+        if (rest.substr(0, severity.size()) == severity && rest.substr(severity.size(), 2) == ": ")
+            parsed.severity = severity;
+    }
+    return parsed;
+}
+
+// The place of a located error line, or empty.
 std::string_view placeOf(std::string_view line, std::string_view program) {
-    std::string prefix = std::string(program) + ": network.xgmml:";
-    if (line.substr(0, prefix.size()) != prefix) return {};
-    std::size_t end = line.find(": error: ");
-    if (end == std::string_view::npos) return {};
-    return line.substr(program.size() + 2, end - program.size() - 2);
+    Line parsed = parseLine(line, program);
+    return parsed.severity == "error" ? parsed.place : std::string_view();
 }
 
 std::string counted(std::size_t n, const char* what) {
@@ -60,16 +92,17 @@ std::string compareWithChecker(const CaseResult& conversion, const CheckerResult
     std::string_view stopPlace;
     for (std::size_t i = 0; i + 1 < lines.size(); ++i) {
         std::string_view line = lines[i];
-        if (line.substr(0, 15) != "quorvel-check: " || line.find('\r') != std::string_view::npos)
+        Line parsed = parseLine(line, "quorvel-check");
+        if (parsed.severity.empty() || line.find('\r') != std::string_view::npos)
             return failure + "not a finding: " + std::string(line);
         if (line == stopNote) {
             if (i == 0 || placeOf(lines[i - 1], "quorvel-check").empty())
                 return failure + "the stop note does not follow a located error";
             ++stops;
             stopPlace = placeOf(lines[i - 1], "quorvel-check");
-        } else if (line.find(": error: ") != std::string_view::npos && line.find(": note: ") == std::string_view::npos) {
+        } else if (parsed.severity == "error") {
             ++errors;
-        } else if (line.find(": warning: ") != std::string_view::npos && line.find(": note: ") == std::string_view::npos) {
+        } else if (parsed.severity == "warning") {
             ++warnings;
         }
     }
