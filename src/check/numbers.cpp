@@ -1,5 +1,6 @@
 #include "check/numbers.h"
 
+#include <cstdio>
 #include <cstdlib>
 
 #include "base/bytes.h"
@@ -63,6 +64,19 @@ bool isIntegerLiteral(std::string_view text, bool minusAllowed) {
 bool aboveIntRange(std::string_view digits) {
     while (digits.size() > 1 && digits[0] == '0') digits.remove_prefix(1);
     return digits.size() > 10 || (digits.size() == 10 && digits > "2147483647");
+}
+
+float reactantScale(const char* levelsScaleFactor) {
+    return static_cast<float>(std::strtod(levelsScaleFactor, nullptr) * 15.0);
+}
+
+std::string rateScaleText(float x, float secondsPerPoint, float timeScaleFactor) {
+    float r1 = 1.0f / secondsPerPoint;
+    float r2 = 1.0f / timeScaleFactor;
+    double scale = ((static_cast<double>(x) * r1) * 60.0) * r2;
+    char buffer[32];
+    std::snprintf(buffer, sizeof buffer, "%g", scale);
+    return buffer;
 }
 
 }  // namespace quorvel::check

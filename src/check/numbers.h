@@ -2,6 +2,7 @@
 // checker can read a text the converter copies into the model as written.
 #pragma once
 
+#include <string>
 #include <string_view>
 
 namespace quorvel::check {
@@ -32,5 +33,11 @@ bool isIntegerLiteral(std::string_view text, bool minusAllowed);
 // Whether a digits-only text is above 2147483647, the largest value the
 // model's integers hold.
 bool aboveIntRange(std::string_view digits);
+
+// The converter's rate arithmetic, done the same way (an engine may not
+// use another's code; a test compares the two): s(R) of a "levels scale
+// factor" text, and the scale text of a reaction's base value x.
+float reactantScale(const char* levelsScaleFactor);
+std::string rateScaleText(float x, float secondsPerPoint, float timeScaleFactor);
 
 }  // namespace quorvel::check

@@ -1,7 +1,6 @@
 #include "check/reactions.h"
 
 #include <cmath>
-#include <cstdio>
 #include <set>
 #include <string>
 #include <utility>
@@ -19,17 +18,9 @@ namespace {
 
 std::string quoted(const char* text) { return "\"" + printable(text) + "\""; }
 
-// The rate scale as the converter computes and prints it.
 std::string scaleText(float x, const Network& network) {
-    float r1 = 1.0f / network.secondsPerPoint;
-    float r2 = 1.0f / network.timeScaleFactor;
-    double scale = ((static_cast<double>(x) * r1) * 60.0) * r2;
-    char buffer[32];
-    std::snprintf(buffer, sizeof buffer, "%g", scale);
-    return buffer;
+    return rateScaleText(x, network.secondsPerPoint, network.timeScaleFactor);
 }
-
-float reactantScale(const char* factor) { return static_cast<float>(std::strtod(factor, nullptr) * 15.0); }
 
 class Walk {
 public:

@@ -1,11 +1,13 @@
-// The checker names reactants by the converter's rule without using the
-// converter's code: the two must never drift apart.
+// The checker names reactants and computes rate scales by the converter's
+// rules without using the converter's code: the two must never drift apart.
 #include "check/model_names.h"
+#include "check/numbers.h"
 
 #include <string>
 
 #include <gtest/gtest.h>
 
+#include "convert/rate_scale.h"
 #include "convert/reactant_naming.h"
 
 namespace quorvel::check {
@@ -17,6 +19,22 @@ TEST(ModelNames, agreeWithTheConverter) {
         std::string converted;
         modelName(source, converted);
         EXPECT_EQ(modelNameOf(source), converted) << source;
+    }
+}
+
+TEST(RateScales, agreeWithTheConverter) {
+    struct Setting {
+        float secondsPerPoint, timeScaleFactor;
+    };
+    for (const char* factor : {"1", "2", "0.1", "0", "-1", "1e50", "abc", "1,5"}) {
+        for (Setting s : {Setting{1.0f, 120.0f}, Setting{0.5f, 1.0f}, Setting{0.0f, 120.0f}, Setting{3.0f, 1e-30f}}) {
+            float mine = reactantScale(factor);
+            EXPECT_EQ(mine, quorvel::reactantScale(factor)) << factor;
+            float x = 1.0f / mine;
+            EXPECT_EQ(rateScaleText(x, s.secondsPerPoint, s.timeScaleFactor),
+                      std::string(formatScale(rateScale(x, s.secondsPerPoint, s.timeScaleFactor)).text()))
+                << factor << " " << s.secondsPerPoint << " " << s.timeScaleFactor;
+        }
     }
 }
 
