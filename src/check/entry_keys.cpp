@@ -20,22 +20,27 @@ std::string defaultOf(std::string_view key) {
 }
 
 void checkHolder(const Node* element, Holder holder, Findings& findings) {
-    std::string who = describeElement(element);
+    // Most elements have nothing to report: describe them only when needed.
+    std::string whoText;
+    auto who = [&]() -> const std::string& {
+        if (whoText.empty()) whoText = describeElement(element);
+        return whoText;
+    };
     std::map<std::string_view, const Entry*> firstWithValue;
     std::vector<Entry> entries = entriesOf(element->first_node());
     for (const Entry& e : entries) {
         std::string_view key = e.name->value();
-        std::string quotedKey = "\"" + printable(key) + "\"";
+        auto quotedKey = [&] { return "\"" + printable(key) + "\""; };
         const char* at = e.name->value();
         if (isKnownKey(holder, key)) {
             if (!e.value) {
                 findings.warning(at, element,
-                                 who + ": the entry " + quotedKey + " has no value, so the converter passes it over");
+                                 who() + ": the entry " + quotedKey() + " has no value, so the converter passes it over");
                 continue;
             }
             auto [it, isNew] = firstWithValue.emplace(key, &e);
             if (!isNew)
-                findings.warning(at, element, who + ": a second entry " + quotedKey + ", which the converter never reads")
+                findings.warning(at, element, who() + ": a second entry " + quotedKey() + ", which the converter never reads")
                     .note(it->second->name->value(), "the first one counts");
             continue;
         }
@@ -44,14 +49,14 @@ void checkHolder(const Node* element, Holder holder, Findings& findings) {
         for (Holder other : {Holder::Graph, Holder::Node, Holder::Edge}) {
             if (other == holder || !isKnownKey(other, key)) continue;
             findings.warning(at, element,
-                             who + ": the converter reads " + quotedKey + " only on " + holderName(other) +
+                             who() + ": the converter reads " + quotedKey() + " only on " + holderName(other) +
                                  "; here it is never read");
             key = {};
             break;
         }
         if (key.empty()) continue;
         if (const char* near = nearestKey(holder, key))
-            findings.warning(at, element, who + ": the converter never reads the key " + quotedKey)
+            findings.warning(at, element, who() + ": the converter never reads the key " + quotedKey())
                 .note(at, std::string("did you mean \"") + near + "\"?" + defaultOf(near));
     }
 }

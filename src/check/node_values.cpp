@@ -26,7 +26,11 @@ bool isModelNameByte(char c) { return isAsciiAlnum(static_cast<unsigned char>(c)
 
 void checkNodeValues(const Node* node, Findings& findings) {
     const Node* first = node->first_node();
-    std::string who = describeElement(node);
+    std::string whoText;
+    auto who = [&]() -> const std::string& {
+        if (whoText.empty()) whoText = describeElement(node);
+        return whoText;
+    };
 
     const char* levels = getAtt("levels", first);
     bool levelsOk = false;
@@ -34,11 +38,11 @@ void checkNodeValues(const Node* node, Findings& findings) {
         std::string_view text = trimmed(levels);
         if (!isIntegerLiteral(text, false) || aboveIntRange(text)) {
             findings.error(levels, node,
-                           who + ": \"levels\" " + quoted(levels) +
+                           who() + ": \"levels\" " + quoted(levels) +
                                " is copied into the model's guards as written, where it must be a whole number "
                                "from 0 to 2147483647");
         } else if (!greater(text, "0")) {
-            findings.warning(levels, node, who + ": \"levels\" is 0, so no reaction can raise this reactant");
+            findings.warning(levels, node, who() + ": \"levels\" is 0, so no reaction can raise this reactant");
         } else {
             levelsOk = true;
         }
@@ -48,13 +52,13 @@ void checkNodeValues(const Node* node, Findings& findings) {
         std::string_view text = trimmed(initial);
         if (!isIntegerLiteral(text, false) || aboveIntRange(text)) {
             findings.error(initial, node,
-                           who + ": \"initialConcentration\" " + quoted(initial) +
+                           who() + ": \"initialConcentration\" " + quoted(initial) +
                                " is copied into the model's declaration as written, where it must be a whole "
                                "number from 0 to 2147483647");
         } else if (levelsOk && greater(text, trimmed(levels))) {
             findings
                 .warning(initial, node,
-                         who + ": \"initialConcentration\" " + std::string(text) + " is above its \"levels\" " +
+                         who() + ": \"initialConcentration\" " + std::string(text) + " is above its \"levels\" " +
                              std::string(trimmed(levels)))
                 .note(levels, "the reactant starts outside the levels its reactions keep it within");
         }
@@ -62,17 +66,17 @@ void checkNodeValues(const Node* node, Findings& findings) {
 
     if (const char* factor = getAtt("levels scale factor", first)) {
         Reading r = readNumber(factor);
-        std::string what = who + ": \"levels scale factor\" " + quoted(factor);
+        auto what = [&] { return who() + ": \"levels scale factor\" " + quoted(factor); };
         if (r.nothing)
-            findings.warning(factor, node, what + " holds no number and reads as 0");
+            findings.warning(factor, node, what() + " holds no number and reads as 0");
         else if (!r.whole)
             findings.warning(factor, node,
-                             what + " is read only as far as " +
+                             what() + " is read only as far as " +
                                  printable(std::string(factor, r.rest.data())) + " (the number stops there)");
         else if (r.value < 0)
-            findings.warning(factor, node, what + " is negative, which makes its reactions' rates negative");
+            findings.warning(factor, node, what() + " is negative, which makes its reactions' rates negative");
         else if (r.value == 0)
-            findings.warning(factor, node, what + " is 0, which makes its reactions' rates 0 or infinite");
+            findings.warning(factor, node, what() + " is 0, which makes its reactions' rates 0 or infinite");
     }
 }
 

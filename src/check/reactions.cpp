@@ -63,9 +63,11 @@ private:
 };
 
 void Walk::rateConstant(const Node* edge, const char* k, const Reading& r) {
-    std::string what = describeElement(edge) + ": \"k\" " + quoted(k);
     std::string_view text = trimmed(k);
-    if (!isNumberLiteral(text)) {
+    bool number = isNumberLiteral(text);
+    if (number && r.value >= 0 && !std::isinf(r.value)) return;
+    std::string what = describeElement(edge) + ": \"k\" " + quoted(k);
+    if (!number) {
         Finding& f = findings_.error(k, edge,
                                      what + " is copied into the model as written, where the model checker cannot "
                                             "read it as a number");
