@@ -12,17 +12,14 @@ bool startsWith(const char* bytes, std::size_t size, std::string_view prefix) {
 }
 
 // ASCII text written in two bytes a character has a zero byte in every
-// other place; the first 32 bytes are enough to tell.
-bool looksUtf16(const unsigned char* p, std::size_t size) {
+// other place (`zeroAt` 1: little-endian, 0: big-endian); the first 32
+// bytes are enough to tell.
+bool looksUtf16(const unsigned char* p, std::size_t size, std::size_t zeroAt) {
     std::size_t n = size < 32 ? size : 32;
     if (n < 4) return false;
-    for (std::size_t zeroAt : {0, 1}) {
-        bool all = true;
-        for (std::size_t i = 0; i + 1 < n && all; i += 2)
-            all = p[i + zeroAt] == 0 && p[i + 1 - zeroAt] != 0;
-        if (all) return true;
-    }
-    return false;
+    for (std::size_t i = 0; i + 1 < n; i += 2)
+        if (p[i + zeroAt] != 0 || p[i + 1 - zeroAt] == 0) return false;
+    return true;
 }
 
 bool isSpace(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
@@ -61,8 +58,9 @@ FileKind sniffFileKind(const char* bytes, std::size_t size) {
     if (startsWith(bytes, size, std::string_view("\xFF\xFE\0\0", 4)) ||
         startsWith(bytes, size, std::string_view("\0\0\xFE\xFF", 4)))
         return FileKind::Utf32;
-    if (startsWith(bytes, size, "\xFF\xFE") || startsWith(bytes, size, "\xFE\xFF") || looksUtf16(p, size))
-        return FileKind::Utf16;
+    if (startsWith(bytes, size, "\xFF\xFE") || startsWith(bytes, size, "\xFE\xFF")) return FileKind::Utf16;
+    if (looksUtf16(p, size, 1)) return FileKind::Utf16Le;
+    if (looksUtf16(p, size, 0)) return FileKind::Utf16Be;
     std::size_t head = size < 4096 ? size : 4096;
     std::string_view name = rootName(bytes, bytes + head);
     std::size_t colon = name.rfind(':');
@@ -82,8 +80,12 @@ std::string fileKindHint(FileKind kind, std::string_view program, std::string_vi
         return "the file is a zip archive, such as an editor session (.cys): export the network from the "
                "editor as XGMML and give that file";
     case FileKind::Utf16:
-        return "the file is UTF-16 text: convert it to UTF-8 first, as in " + run + "<(iconv -f UTF-16 -t UTF-8 " +
-               file + ")";
+    case FileKind::Utf16Le:
+    case FileKind::Utf16Be: {
+        const char* from = kind == FileKind::Utf16 ? "UTF-16" : kind == FileKind::Utf16Le ? "UTF-16LE" : "UTF-16BE";
+        return "the file is UTF-16 text: convert it to UTF-8 first, as in " + run + "<(iconv -f " + from +
+               " -t UTF-8 " + file + ")";
+    }
     case FileKind::Utf32:
         return "the file is UTF-32 text: convert it to UTF-8 first, as in " + run + "<(iconv -f UTF-32 -t UTF-8 " +
                file + ")";

@@ -14,7 +14,9 @@ enum class FileKind {
     Empty,
     Gzip,
     Zip,      // an editor session (.cys) is one
-    Utf16,    // by its byte order mark or its zero bytes between ASCII ones
+    Utf16,    // by its byte order mark
+    Utf16Le,  // no mark, but a zero byte after each ASCII one
+    Utf16Be,  // no mark, but a zero byte before each ASCII one
     Utf32,
     GraphMl,  // XML whose root element is graphml
 };
