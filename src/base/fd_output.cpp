@@ -3,6 +3,8 @@
 #include <cerrno>
 #include <cstring>
 
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace quorvel {
@@ -10,12 +12,38 @@ namespace quorvel {
 FdOutputBuffer::FdOutputBuffer(int fd, std::size_t capacity, FdOutputBuffer* flushFirst)
     : fd_(fd), buffer_(new char[capacity]), capacity_(capacity), flushFirst_(flushFirst) {
     setp(buffer_.get(), buffer_.get() + capacity_);
+    struct stat info;
+    if (::fstat(fd_, &info) == 0 && S_ISREG(info.st_mode)) {
+        int flags = ::fcntl(fd_, F_GETFL);
+        // An appending descriptor writes at the end whatever its offset.
+        append_ = flags >= 0 && (flags & O_APPEND);
+        off_t at = append_ ? info.st_size : ::lseek(fd_, 0, SEEK_CUR);
+        if (flags >= 0 && at >= 0) {
+            regular_ = true;
+            start_ = at;
+            sizeAtStart_ = info.st_size;
+        }
+    }
 }
 
 FdOutputBuffer::~FdOutputBuffer() { drain(); }
 
+FdOutputBuffer::Leftover FdOutputBuffer::discard() {
+    setp(buffer_.get(), buffer_.get() + capacity_);
+    discarded_ = true;
+    if (written_ == 0) return Leftover::Untouched;
+    // Bytes that overwrote the file's own content cannot be given back.
+    if (!regular_ || sizeAtStart_ > start_) return Leftover::Incomplete;
+    if (::ftruncate(fd_, static_cast<off_t>(start_)) != 0) return Leftover::Incomplete;
+    // Another descriptor on the same open file (2>&1) goes on writing at
+    // the offset: without this, after a hole of zero bytes.
+    if (!append_) ::lseek(fd_, static_cast<off_t>(start_), SEEK_SET);
+    written_ = 0;
+    return Leftover::Restored;
+}
+
 bool FdOutputBuffer::writeAll(const char* data, std::size_t size) {
-    if (error_) return false;
+    if (error_ || discarded_) return false;
     if (flushFirst_ && size) flushFirst_->drain();
     while (size > 0) {
         ssize_t n = ::write(fd_, data, size);
@@ -26,6 +54,7 @@ bool FdOutputBuffer::writeAll(const char* data, std::size_t size) {
         }
         data += n;
         size -= static_cast<std::size_t>(n);
+        written_ += static_cast<unsigned long long>(n);
     }
     return true;
 }

@@ -20,6 +20,22 @@ public:
     // The errno of the first failed write, or 0.
     int error() const { return error_; }
 
+    // What a failed run leaves behind on the descriptor after discard().
+    enum class Leftover {
+        Untouched,   // no byte of this run reached it
+        Restored,    // a regular file, cut back to where this run began writing
+        Incomplete,  // some bytes went out and cannot be taken back
+    };
+
+    // Drops what is still buffered and writes nothing more. On a regular
+    // file, takes back what this buffer wrote, so that a failed run leaves
+    // no half-written result; elsewhere (a pipe, a device) that cannot be
+    // done, and the result says so.
+    Leftover discard();
+
+    // Bytes written to the descriptor so far.
+    unsigned long long written() const { return written_; }
+
 protected:
     int_type overflow(int_type c) override;
     std::streamsize xsputn(const char* s, std::streamsize n) override;
@@ -34,6 +50,14 @@ private:
     std::size_t capacity_;
     FdOutputBuffer* flushFirst_;
     int error_ = 0;
+    unsigned long long written_ = 0;
+    bool discarded_ = false;
+    // Where this buffer began writing, when the descriptor is a regular
+    // file that it can cut back to that length.
+    bool regular_ = false;
+    bool append_ = false;
+    long long start_ = 0;
+    long long sizeAtStart_ = 0;
 };
 
 }  // namespace quorvel

@@ -47,6 +47,15 @@ program=$(basename "$bin")
 (cd "$tmp/cwd" && exec -a "$program" "$bin" "${args[@]}") >"$tmp/actual/stdout" 2>"$tmp/actual/stderr"
 echo $? >"$tmp/actual/status"
 
+# Places that differ from run to run are written as @CWD@ (the working
+# directory) and @TEMPLATES@ (the installed templates' folder, which the
+# test's environment names) in the expected streams.
+for stream in stdout stderr; do
+    CWD="$(cd "$tmp/cwd" && pwd -P)" TEMPLATES="${QUORVEL_E2E_INSTALLED_TEMPLATES:-}" perl -0777 -pi -e \
+        's/\Q$ENV{CWD}\E/\@CWD\@/g; s/\Q$ENV{TEMPLATES}\E/\@TEMPLATES\@/g if length $ENV{TEMPLATES}' \
+        "$tmp/actual/$stream"
+done
+
 failed=0
 for stream in stdout stderr status; do
     expected=$case_dir/$stream

@@ -89,7 +89,7 @@ fi
 
 # A model that cannot be written: status 5, one diagnostic, no queries;
 # both for a model larger than the output buffer and for the empty one.
-printf 'quorvel: error: cannot write the model: No space left on device\n' >full.expected
+printf 'quorvel: error: cannot write the model: No space left on device; nothing was written to standard output\n' >full.expected
 : >empty.xgmml
 for input in net empty; do
     "$bin" $input.xgmml >/dev/full 2>full-$input.err
@@ -98,6 +98,52 @@ for input in net empty; do
         fail "full-$input" "status $status, expected 5"
     elif same "full-$input" full.expected full-$input.err stderr; then
         pass "full-$input"
+    fi
+done
+
+# A file size limit stops the model part-way: the run takes back what it
+# wrote, whether standard output was truncated or appended to, and also
+# when standard error shares its file. The program itself ignores the
+# signal the limit raises, so the shell's default is kept here.
+# A model of some 300 KB is enough to pass the 64 KiB limit and a pipe's
+# buffer, and keeps these runs short under the sanitizers.
+head -n 2002 net.xgmml >mid.xgmml
+grep '<edge source="n[0-9]*" target="n\([0-9]\|[0-9][0-9]\|[0-9][0-9][0-9]\|1[0-9][0-9][0-9]\|2000\)"' net.xgmml >>mid.xgmml
+echo '</graph>' >>mid.xgmml
+removed='quorvel: error: cannot write the model: File too large; the partial model was removed, standard output is as it was before this run'
+printf '%s\n' "$removed" >limit.expected
+printf 'earlier lines\n' >limit-append.expected
+cp limit-append.expected limit-append.out
+(ulimit -f 64; "$bin" mid.xgmml >limit-truncate.out 2>limit-truncate.err; echo $? >limit-truncate.status)
+(ulimit -f 64; "$bin" mid.xgmml >>limit-append.out 2>limit-append.err; echo $? >limit-append.status)
+(ulimit -f 64; "$bin" mid.xgmml >limit-shared.out 2>&1; echo $? >limit-shared.status)
+for name in limit-truncate limit-append limit-shared; do
+    ok=1
+    [ "$(cat $name.status)" = 5 ] || { fail $name "status $(cat $name.status), expected 5"; ok=0; }
+    case $name in
+    limit-truncate) same $name limit.expected $name.err stderr && [ ! -s $name.out ] ||
+        { fail $name "standard output is not empty"; ok=0; } ;;
+    limit-append) same $name limit.expected $name.err stderr && same $name limit-append.expected $name.out stdout ||
+        ok=0 ;;
+    limit-shared) same $name limit.expected $name.out "the shared file" || ok=0 ;;
+    esac
+    [ $ok = 1 ] && pass $name
+done
+
+# Where the bytes cannot be taken back, the diagnostic says how many are
+# left: a file opened for writing over its own content, and a pipe whose
+# reader leaves early (with the signal ignored, as a caller may).
+printf '%070000d' 0 >overwrite.out
+(ulimit -f 64; "$bin" mid.xgmml 1<>overwrite.out 2>overwrite.err; echo $? >overwrite.status)
+incomplete='^quorvel: error: cannot write the model: (File too large|Broken pipe); the [0-9]+ bytes already on standard output are an incomplete model$'
+(trap '' PIPE; "$bin" mid.xgmml 2>pipe-closed.err | head -c 100 >/dev/null; echo "${PIPESTATUS[0]}" >pipe-closed.status)
+for name in overwrite pipe-closed; do
+    if [ "$(cat $name.status)" != 5 ]; then
+        fail $name "status $(cat $name.status), expected 5"
+    elif [ "$(wc -l <$name.err)" != 1 ] || ! grep -Eq "$incomplete" $name.err; then
+        fail $name "unexpected diagnostic: $(cat $name.err)"
+    else
+        pass $name
     fi
 done
 

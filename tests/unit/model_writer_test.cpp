@@ -135,7 +135,8 @@ TEST_F(ModelWriterTest, missingHeaderFailsBeforeAnythingIsWritten) {
         ADD_FAILURE() << "no error";
     } catch (const Failure& e) {
         EXPECT_EQ(e.kind(), FailureKind::File);
-        EXPECT_EQ(std::string(e.what()), "cannot open file templates/header.xml");
+        std::string message = e.what();
+        EXPECT_EQ(message.rfind("cannot open file templates/header.xml (working directory: ", 0), 0u) << message;
     }
     EXPECT_EQ(out.str(), "");
     EXPECT_EQ(queries(), "");

@@ -1,5 +1,6 @@
 // quorvel: converts one XGMML signalling network into a network of timed
 // automata (standard output) and its property queries (standard error).
+#include <csignal>
 #include <optional>
 #include <ostream>
 
@@ -7,6 +8,9 @@
 #include "base/fd_output.h"
 
 int main(int argc, char** argv) {
+    // A file size limit then fails the write (EFBIG), which the run reports
+    // and cleans up after, instead of killing it mid-model.
+    std::signal(SIGXFSZ, SIG_IGN);
     quorvel::FdOutputBuffer stdoutBuffer(1);
     // Standard output is flushed before anything goes to standard error, so
     // the model precedes the queries when both streams share a file.

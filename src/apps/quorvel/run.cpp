@@ -5,6 +5,8 @@
 
 #include "base/diagnostic.h"
 #include "base/failure.h"
+#include "base/fd_output.h"
+#include "base/file_kind.h"
 
 namespace quorvel {
 namespace {
@@ -14,6 +16,30 @@ constexpr const char* program = "quorvel";
 int fail(std::ostream& err, const Source* source, const char* where, const char* message, FailureKind kind) {
     report(err, program, source, where, Severity::Error, message);
     return static_cast<int>(kind);
+}
+
+// A model that could not be written whole must not pass for one: take
+// back what went out where that can be done, and say what is left.
+std::string afterFailedWrite(const std::string& message, std::ostream& out) {
+    auto* buffer = dynamic_cast<FdOutputBuffer*>(out.rdbuf());
+    if (!buffer) return message;
+    unsigned long long written = buffer->written();
+    switch (buffer->discard()) {
+    case FdOutputBuffer::Leftover::Untouched:
+        return message + "; nothing was written to standard output";
+    case FdOutputBuffer::Leftover::Restored:
+        return message + "; the partial model was removed, standard output is as it was before this run";
+    case FdOutputBuffer::Leftover::Incomplete:
+        break;
+    }
+    return message + "; the " + std::to_string(written) +
+           " bytes already on standard output are an incomplete model";
+}
+
+// The parser's message, and what the file looks like when that explains it.
+std::string withKindHint(const Failure& e, const Source& source) {
+    std::string hint = fileKindHint(sniffFileKind(source.data(), source.size()), program, source.path());
+    return hint.empty() ? e.what() : std::string(e.what()) + " (" + hint + ")";
 }
 
 }  // namespace
@@ -32,9 +58,13 @@ int run(int argc, char** argv, std::ostream& out, std::ostream& err, std::option
         convert(*state, out, err);
         return 0;
     } catch (const Failure& e) {
+        if (e.kind() == FailureKind::Output)
+            return fail(err, source, e.where(), afterFailedWrite(e.what(), out).c_str(), e.kind());
+        if (e.kind() == FailureKind::Syntax && source->loaded())
+            return fail(err, source, e.where(), withKindHint(e, *source).c_str(), e.kind());
         return fail(err, source, e.where(), e.what(), e.kind());
     } catch (const std::bad_alloc&) {
-        return fail(err, source, nullptr, "out of memory", FailureKind::Output);
+        return fail(err, source, nullptr, afterFailedWrite("out of memory", out).c_str(), FailureKind::Output);
     } catch (const std::exception& e) {
         // Nothing else should reach here; if it does, it still ends as a
         // diagnostic rather than an abort.

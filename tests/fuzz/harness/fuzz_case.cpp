@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "case_parts.h"
+#include "check_case.h"
 #include "import_check.h"
 #include "apps/quorvel/run.h"
 #include "nesting_oracle.h"
@@ -54,12 +55,14 @@ CaseResult runCase(const std::uint8_t* data, std::size_t size) {
     std::ostringstream err;
     CaseResult result;
     std::string importFailure;
+    CheckerResult checker;
     {
         WorkDirectory here;
         writeFile(input, parts.network);
         for (std::size_t i = 0; i < templateCount; ++i) writeFile(templatePaths[i], parts.templates[i]);
         std::optional<Conversion> state;
         result.status = run(2, argv, out, err, state);
+        checker = runChecker(input);
         // The importer reads the same network; the conversion's invariants
         // come first in the report.
         importFailure = checkImport(input);
@@ -74,6 +77,7 @@ CaseResult runCase(const std::uint8_t* data, std::size_t size) {
     else
         result.failure = checkSuccessfulRun(result, parts);
     if (result.failure.empty()) result.failure = checkNestingScan(parts.network);
+    if (result.failure.empty()) result.failure = compareWithChecker(result, checker);
     if (result.failure.empty()) result.failure = importFailure;
     return result;
 }

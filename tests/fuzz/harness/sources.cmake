@@ -2,6 +2,7 @@
 # test (tests/fuzz/regression).
 set(QUORVEL_FUZZ_HARNESS_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/case_parts.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/check_case.cpp
   ${CMAKE_CURRENT_LIST_DIR}/fuzz_case.cpp
   ${CMAKE_CURRENT_LIST_DIR}/import_check.cpp
   ${CMAKE_CURRENT_LIST_DIR}/nesting_oracle.cpp

@@ -1,0 +1,16 @@
+// The values of a reactant node that the converter copies into the model
+// as written ("levels", "initialConcentration") or reads as a number
+// ("levels scale factor"), checked once for every node a reaction names.
+#pragma once
+
+#include "check/finding.h"
+#include "xml/xml.h"
+
+namespace quorvel::check {
+
+// A byte the model name keeps; every other becomes '_'.
+bool isModelNameByte(char c);
+
+void checkNodeValues(const Node* node, Findings& findings);
+
+}  // namespace quorvel::check

@@ -1,0 +1,324 @@
+#include "check/reactions.h"
+
+#include <cmath>
+#include <set>
+#include <string>
+#include <utility>
+
+#include "base/printable.h"
+#include "check/editor_release.h"
+#include "check/node_values.h"
+#include "check/numbers.h"
+#include "network/attribute_lookup.h"
+#include "network/element_description.h"
+#include "network/text_table.h"
+
+namespace quorvel::check {
+namespace {
+
+std::string quoted(const char* text) { return "\"" + printable(text) + "\""; }
+
+std::string scaleText(float x, const Network& network) {
+    return rateScaleText(x, network.secondsPerPoint, network.timeScaleFactor);
+}
+
+class Walk {
+public:
+    Walk(const Network& network, Findings& findings) : network_(network), findings_(findings) {}
+
+    void edge(const Node* edge);
+    void finish();
+    ReactionUse use;
+
+private:
+    enum Problem { NoName, NoLevels, NoScale, Values };
+
+    Finding& stop(const char* where, const Node* element, std::string message) {
+        Finding& f = findings_.error(where, element, std::move(message));
+        if (!use.stopped) f.note(nullptr, "quorvel stops at this error, the first it meets");
+        use.stopped = true;
+        return f;
+    }
+    bool once(const Node* node, Problem problem) { return reported_.insert({node, problem}).second; }
+
+    void rateConstant(const Node* edge, const char* k, const Reading& r);
+    void increment(const Node* edge, const char* inc);
+    const Node* endpoint(const Node* edge, const char* key, const char* entry, bool byLabel);
+    void name(const Node* node, const Node* edge);
+    const char* levels(const Node* node);
+    bool scale(const Node* node, float& s);
+    void activeFlag(const Node* edge, const char* key);
+    void rate(const Node* edge, bool known, float x);
+    void scenario2(const Node* edge);
+    void scenario10(const Node* edge, bool scenario1);
+
+    const Network& network_;
+    Findings& findings_;
+    std::set<std::pair<const Node*, int>> reported_;
+    struct Registered {
+        const char* concentration;
+        const Node* node;
+    };
+    TextTable<Registered> reactants_;
+};
+
+void Walk::rateConstant(const Node* edge, const char* k, const Reading& r) {
+    std::string_view text = trimmed(k);
+    bool number = isNumberLiteral(text);
+    if (number && r.value >= 0 && !std::isinf(r.value)) return;
+    std::string what = describeElement(edge) + ": \"k\" " + quoted(k);
+    if (!number) {
+        Finding& f = findings_.error(k, edge,
+                                     what + " is copied into the model as written, where the model checker cannot "
+                                            "read it as a number");
+        if (!r.nothing && !r.whole)
+            f.note(k, "the converter reads it as " + printable(std::string(k, r.rest.data())) +
+                          " and keeps the reaction");
+        if (text.find(',') != std::string_view::npos) f.note(k, "write the decimal point as \".\"");
+        return;
+    }
+    if (r.value < 0) findings_.warning(k, edge, what + " is negative: the reaction's rate is below zero");
+    else if (std::isinf(r.value))
+        findings_.warning(k, edge, what + " is beyond the range of a double: the rate is infinite");
+}
+
+void Walk::increment(const Node* edge, const char* inc) {
+    std::string_view text = trimmed(inc);
+    if (isIntegerLiteral(text, true)) return;
+    Finding& f = findings_.error(inc, edge,
+                                 describeElement(edge) + ": \"increment\" " + quoted(inc) +
+                                     " is copied into the model as written, where it is not an integer");
+    f.note(inc, "the converter reads it as " + std::to_string(readInteger(inc)));
+}
+
+const Node* Walk::endpoint(const Node* edge, const char* key, const char* entry, bool byLabel) {
+    const Node* node = byLabel ? network_.nodeByLabel(key) : network_.nodeById(key);
+    if (byLabel) use.labelsUsed.push_back(key);
+    else use.idsUsed.push_back(key);
+    if (!node) {
+        Finding& f = stop(startOf(edge), edge,
+                          describeElement(edge) + ": no node has the " + (byLabel ? "label " : "id ") +
+                              quoted(key) + " named by " + entry);
+        // A common slip: naming a node by the wrong one of its texts.
+        const Node* other = byLabel ? network_.nodeById(key) : network_.nodeByLabel(key);
+        if (other)
+            f.note(startOf(other), describeElement(other) + std::string(" has it as its ") +
+                                       (byLabel ? "id" : "label") + "; " + entry + " names a node by its " +
+                                       (byLabel ? "label" : "id"));
+    }
+    return node;
+}
+
+void Walk::name(const Node* node, const Node* edge) {
+    use.resolved.push_back(node);
+    const Node* first = node->first_node();
+    const char* source = getAtt("canonicalName", first);
+    if (!source || sameText(source, " ")) source = getAtt("moleculeType", first);
+    if (!source) {
+        if (once(node, NoName)) {
+            Finding& f = stop(startOf(node), node,
+                              describeElement(node) +
+                                  " has no \"canonicalName\" (other than a single space) and no \"moleculeType\", "
+                                  "so the reactant has no model name");
+            std::string hint = nameHint(node);
+            if (!hint.empty()) f.note(startOf(node), hint);
+        }
+        return;
+    }
+    use.named.push_back(NamedReactant{node, edge, source});
+    std::string model;
+    for (const char* p = source; *p; ++p) model += isModelNameByte(*p) ? *p : '_';
+    reactants_.assign(model, Registered{getAtt("initialConcentration", first), node});
+    if (once(node, Values)) checkNodeValues(node, findings_);
+}
+
+const char* Walk::levels(const Node* node) {
+    const char* levels = getAtt("levels", node->first_node());
+    if (!levels && once(node, NoLevels))
+        stop(startOf(node), node, describeElement(node) + ": no \"levels\" entry, which its reactions need");
+    return levels;
+}
+
+bool Walk::scale(const Node* node, float& s) {
+    const char* factor = getAtt("levels scale factor", node->first_node());
+    if (!factor) {
+        if (once(node, NoScale))
+            stop(startOf(node), node,
+                 describeElement(node) + ": no \"levels scale factor\" entry, which its reactions need");
+        return false;
+    }
+    s = reactantScale(factor);
+    return true;
+}
+
+void Walk::activeFlag(const Node* edge, const char* key) {
+    const char* value = getAtt(key, edge->first_node());
+    if (!value || sameText(value, "true")) return;
+    std::string folded;
+    for (char c : trimmed(value)) folded += (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
+    if (folded == "true" || folded == "yes" || folded == "1")
+        findings_.warning(value, edge,
+                          describeElement(edge) + ": \"" + key + "\" " + quoted(value) +
+                              " counts as not active: only the exact text \"true\" does");
+}
+
+void Walk::rate(const Node* edge, bool known, float x) {
+    if (!known) return;
+    // A setting that spoils every rate is reported once, at the setting.
+    if (!std::isfinite(1.0f / network_.secondsPerPoint) || !std::isfinite(1.0f / network_.timeScaleFactor)) return;
+    std::string text = scaleText(x, network_);
+    if (text.find("inf") != std::string::npos || text.find("nan") != std::string::npos)
+        findings_.error(startOf(edge), edge,
+                        describeElement(edge) + ": its rate scale is " + text +
+                            ", which the model checker cannot read (a \"levels scale factor\" of 0 or out of range)");
+    else if (text == "0" || text == "-0")
+        findings_.warning(startOf(edge), edge,
+                          describeElement(edge) + ": its rate scale is 0, so the reaction never fires");
+}
+
+void Walk::scenario2(const Node* edge) {
+    const Node* first = edge->first_node();
+    const char* keys[] = {"_REACTANT_E1", "_REACTANT_E2", "output reactant"};
+    const char* checks[] = {"from1", "from2", "to"};
+    const char* labels[3];
+    for (int i = 0; i < 3; ++i) {
+        labels[i] = getAtt(keys[i], first);
+        if (!labels[i])
+            stop(startOf(edge), edge,
+                 describeElement(edge) + ": no " + quoted(keys[i]) + " entry (the converter's check \"" +
+                     checks[i] + "\")");
+    }
+    const Node* nodes[3] = {nullptr, nullptr, nullptr};
+    for (int i = 0; i < 3; ++i) {
+        if (labels[i]) nodes[i] = endpoint(edge, labels[i], (std::string("\"") + keys[i] + "\"").c_str(), true);
+    }
+    for (const Node* node : nodes)
+        if (node) name(node, edge);
+    activeFlag(edge, "_REACTANT_ACT_E1");
+    activeFlag(edge, "_REACTANT_ACT_E2");
+    float s[3] = {0, 0, 0};
+    bool known = true;
+    for (int i = 0; i < 3; ++i) known = nodes[i] && scale(nodes[i], s[i]) && known;
+    for (const Node* node : nodes)
+        if (node) levels(node);
+    rate(edge, known, 1.0f / ((s[0] * s[1]) / s[2]));
+}
+
+void Walk::scenario10(const Node* edge, bool scenario1) {
+    const char* from = getAttribute("source", edge);
+    const char* to = getAttribute("target", edge);
+    if (!from) stop(startOf(edge), edge, describeElement(edge) + ": no \"source\" attribute (the converter's check \"from\")");
+    if (!to) stop(startOf(edge), edge, describeElement(edge) + ": no \"target\" attribute (the converter's check \"to\")");
+    const Node* source = from ? endpoint(edge, from, "\"source\"", false) : nullptr;
+    const Node* target = to ? endpoint(edge, to, "\"target\"", false) : nullptr;
+    if (source) name(source, edge);
+    if (target) name(target, edge);
+    float s = 0, t = 0;
+    bool known = source && scale(source, s);
+    if (scenario1) {
+        if (source) levels(source);
+        if (target) levels(target);
+        rate(edge, known, 1.0f / s);
+    } else {
+        known = target && scale(target, t) && known;
+        if (target) levels(target);
+        rate(edge, known, 1.0f / (s / t));
+    }
+}
+
+void Walk::edge(const Node* edge) {
+    const Node* first = edge->first_node();
+    const char* k = getAtt("k", first);
+    if (!k) {
+        stop(startOf(edge), edge, describeElement(edge) + ": no \"k\" entry");
+        return;
+    }
+    Reading r = readNumber(k);
+    if (r.value == 0.0) {
+        ++use.edgesSkipped;
+        if (r.nothing)
+            findings_.warning(k, edge,
+                              describeElement(edge) + ": \"k\" " + quoted(k) +
+                                  " holds no number and reads as 0: the reaction is dropped from the model");
+        else if (!r.whole)
+            findings_
+                .warning(k, edge,
+                         describeElement(edge) + ": \"k\" " + quoted(k) + " reads as 0 (the number stops before " +
+                             quoted(std::string(r.rest).c_str()) + "): the reaction is dropped from the model")
+                .note(k, r.rest.substr(0, 1) == "," ? "write the decimal point as \".\""
+                                                     : "a rate constant is one number, such as 0.02 or 2e-2");
+        return;
+    }
+    rateConstant(edge, k, r);
+
+    const char* scenario = getAtt("scenario", first);
+    const char* type = getArrowType(first);
+    const char* inc = getAtt("increment", first);
+    if (!type) {
+        Finding& f = stop(startOf(edge), edge,
+                          describeElement(edge) + " has no \"cy:targetArrow\" on its first \"graphics\" child "
+                                                  "(the converter's check \"type\")");
+        std::string hint = arrowHint(edge);
+        if (!hint.empty()) f.note(startOf(edge), hint);
+    } else if (!sameText(type, "6") && trimmed(type) == "6") {
+        findings_.warning(type, edge,
+                          describeElement(edge) + ": cy:targetArrow " + quoted(type) +
+                              " is not exactly \"6\", so the edge is not an activation");
+    }
+    bool activation = type && sameText(type, "6");
+    ++use.processes;
+    std::string process = "Reaction" + std::to_string(use.processes);
+
+    if (!inc) {
+        stop(startOf(edge), edge, describeElement(edge) + " has no \"increment\" entry");
+    } else {
+        if (type && activation != (readInteger(inc) > 0))
+            stop(startOf(edge), edge,
+                 describeElement(edge) +
+                     (activation ? " is an activation (arrow type \"6\") but its increment " + quoted(inc) +
+                                       " is not above 0"
+                                 : " is not an activation (arrow type " + quoted(type) + ") but its increment " +
+                                       quoted(inc) + " is above 0"))
+                .note(nullptr, "an activation has cy:targetArrow=\"6\" and a positive increment; every other "
+                               "edge an increment of 0 or less");
+        increment(edge, inc);
+    }
+    if (!scenario) {
+        stop(startOf(edge), edge, describeElement(edge) + " has no \"scenario\" entry");
+        return;
+    }
+    if (sameText(scenario, "2")) scenario2(edge);
+    else if (sameText(scenario, "1")) scenario10(edge, true);
+    else if (sameText(scenario, "0")) scenario10(edge, false);
+    else {
+        Finding& f = findings_.error(scenario, edge,
+                                     describeElement(edge) + ": \"scenario\" " + quoted(scenario) +
+                                         " is none of 0, 1 and 2: " + process +
+                                         " stands in the system line without a template, which the model checker "
+                                         "rejects");
+        std::string_view t = trimmed(scenario);
+        if (t == "0" || t == "1" || t == "2")
+            f.note(scenario, "did you mean \"" + std::string(t) + "\"? the text must be exactly that");
+    }
+}
+
+void Walk::finish() {
+    for (const auto* entry : reactants_.sorted()) {
+        if (entry->value.concentration) continue;
+        const Node* node = entry->value.node;
+        stop(startOf(node), node,
+             describeElement(node) + ": reactant \"" + printable(entry->key) +
+                 "\" has no \"initialConcentration\" for the model's declaration");
+    }
+}
+
+}  // namespace
+
+ReactionUse checkReactions(const Network& network, Findings& findings) {
+    Walk walk(network, findings);
+    for (const Node* edge : network.edges) walk.edge(edge);
+    walk.finish();
+    return std::move(walk.use);
+}
+
+}  // namespace quorvel::check

@@ -1,0 +1,79 @@
+#include "check/numbers.h"
+
+#include <gtest/gtest.h>
+
+#include "test_support.h"
+
+namespace quorvel::check {
+namespace {
+
+struct LiteralCase {
+    const char* what;
+    const char* text;
+    bool number;   // the model checker reads it as a number
+    bool integer;  // ... as a whole number, a minus allowed
+};
+
+std::ostream& operator<<(std::ostream& os, const LiteralCase& c) { return os << c.what; }
+
+class LiteralTest : public ::testing::TestWithParam<LiteralCase> {};
+
+TEST_P(LiteralTest, acceptsWhatTheModelCheckerReads) {
+    const LiteralCase& c = GetParam();
+    EXPECT_EQ(isNumberLiteral(c.text), c.number) << c.text;
+    EXPECT_EQ(isIntegerLiteral(c.text, true), c.integer) << c.text;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Literals, LiteralTest,
+    ::testing::Values(LiteralCase{"digits", "15", true, true}, LiteralCase{"negative", "-1", true, true},
+                      LiteralCase{"fraction", "0.02", true, false}, LiteralCase{"exponent", "2e-2", true, false},
+                      LiteralCase{"signed exponent", "2.5E+06", true, false},
+                      LiteralCase{"no digit before the point", ".5", false, false},
+                      LiteralCase{"no digit after the point", "5.", false, false},
+                      LiteralCase{"decimal comma", "0,02", false, false},
+                      LiteralCase{"exponent without digits", "1e", false, false},
+                      LiteralCase{"plus sign", "+3", false, false}, LiteralCase{"infinity", "inf", false, false},
+                      LiteralCase{"not a number", "nan", false, false}, LiteralCase{"hexadecimal", "0x10", false, false},
+                      LiteralCase{"empty", "", false, false}, LiteralCase{"lone minus", "-", false, false}),
+    test::rowName<LiteralCase>);
+
+struct ReadingCase {
+    const char* what;
+    const char* text;
+    double value;
+    bool nothing;
+    bool whole;
+};
+
+std::ostream& operator<<(std::ostream& os, const ReadingCase& c) { return os << c.what; }
+
+class ReadingTest : public ::testing::TestWithParam<ReadingCase> {};
+
+TEST_P(ReadingTest, readsAsStrtodDoes) {
+    const ReadingCase& c = GetParam();
+    Reading r = readNumber(c.text);
+    EXPECT_EQ(r.value, c.value);
+    EXPECT_EQ(r.nothing, c.nothing);
+    EXPECT_EQ(r.whole, c.whole);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Readings, ReadingTest,
+    ::testing::Values(ReadingCase{"a plain number", "0.5", 0.5, false, true},
+                      ReadingCase{"blanks around it", " 0.5 ", 0.5, false, true},
+                      ReadingCase{"decimal comma", "1,5", 1.0, false, false},
+                      ReadingCase{"a unit after it", "2 s", 2.0, false, false},
+                      ReadingCase{"no number", "abc", 0.0, true, false},
+                      ReadingCase{"empty", "", 0.0, true, false}),
+    test::rowName<ReadingCase>);
+
+TEST(IntRange, endsAt2147483647) {
+    EXPECT_FALSE(aboveIntRange("2147483647"));
+    EXPECT_TRUE(aboveIntRange("2147483648"));
+    EXPECT_FALSE(aboveIntRange("0002147483647"));
+    EXPECT_TRUE(aboveIntRange("10000000000"));
+}
+
+}  // namespace
+}  // namespace quorvel::check
