@@ -4,7 +4,9 @@
 
 #include <string>
 
+#include "convert/edge_entries.h"
 #include "convert/model.h"
+#include "convert/reactant_facts.h"
 #include "convert/substitution.h"
 #include "convert/template_set.h"
 #include "network/network.h"
@@ -16,6 +18,8 @@ struct ReactionContext {
     const Network& network;
     Model& model;
     const Node* edge;
+    const EdgeEntries& entries;  // the edge's entries
+    ReactantFactsTable& facts;   // what the run has read of reactant nodes
     const char* inc;   // the edge's "increment"
     const char* k;     // the edge's "k", as written
     bool activation;   // the arrow type is exactly "6"
