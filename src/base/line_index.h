@@ -8,6 +8,8 @@
 #include <cstdint>
 #include <vector>
 
+#include "base/page_region.h"
+
 namespace quorvel {
 
 struct SourcePosition {
@@ -36,7 +38,11 @@ private:
     // of a large input, for diagnostics that most runs never print.
     static constexpr unsigned blockBits = 16;
 
-    std::vector<std::uint16_t> lineFeeds_;  // per block, ascending
+    // Per block, ascending. Two bytes per line of the input, so on huge
+    // pages too, and grown by moving pages rather than copying them.
+    PageRegion lineFeeds_;
+    std::uint16_t* feeds() const { return reinterpret_cast<std::uint16_t*>(lineFeeds_.data()); }
+    std::size_t lineFeedCount_ = 0;
     std::vector<std::size_t> blockStarts_;  // each block's first entry in lineFeeds_
     std::size_t indexed_ = 0;               // bytes seen
 };

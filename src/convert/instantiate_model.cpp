@@ -39,6 +39,8 @@ void instantiateModel(const Network& network, Model& model) {
     ReactantFactsTable facts;
     std::int32_t counter = 0;
     const std::vector<const Node*>& edges = network.edges;
+    // At most one process per edge: filled without ever being copied.
+    model.processNames.reserve(edges.size());
 
     for (std::size_t index = 0; index < edges.size(); ++index) {
         const Node* edge = edges[index];
