@@ -1,6 +1,8 @@
 #include "convert/reactant_facts.h"
 
+#include <algorithm>
 #include <string_view>
+#include <utility>
 
 #include "convert/rate_scale.h"
 #include "network/attribute_lookup.h"
@@ -8,25 +10,29 @@
 namespace quorvel {
 
 const ReactantFactsTable::Slot* ReactantFactsTable::find(const Node* node) const {
-    if (slots_.empty()) return nullptr;
-    std::size_t mask = slots_.size() - 1;
+    if (!slotCount_) return nullptr;
+    const Slot* slots = slotData();
+    std::size_t mask = slotCount_ - 1;
     for (std::size_t i = slotOf(node);; i = (i + 1) & mask) {
-        const Slot& slot = slots_[i];
+        const Slot& slot = slots[i];
         if (!slot.node || slot.node == node) return &slot;
     }
 }
 
 void ReactantFactsTable::grow() {
-    std::vector<Slot> old(slots_.empty() ? 64 : 2 * slots_.size(), Slot{nullptr, nullptr});
-    old.swap(slots_);
-    --shift_;
-    if (old.empty()) shift_ = 64 - 6;
-    std::size_t mask = slots_.size() - 1;
-    for (const Slot& slot : old) {
-        if (!slot.node) continue;
-        std::size_t i = slotOf(slot.node);
-        while (slots_[i].node) i = (i + 1) & mask;
-        slots_[i] = slot;
+    std::size_t count = slotCount_ ? 2 * slotCount_ : 64;
+    PageRegion old(count * sizeof(Slot));
+    std::fill_n(reinterpret_cast<Slot*>(old.data()), count, Slot{nullptr, nullptr});
+    std::swap(old, slots_);
+    std::size_t oldCount = std::exchange(slotCount_, count);
+    shift_ = oldCount ? shift_ - 1 : 64 - 6;
+    Slot* slots = slotData();
+    const Slot* previous = reinterpret_cast<const Slot*>(old.data());
+    for (std::size_t i = 0; i < oldCount; ++i) {
+        if (!previous[i].node) continue;
+        std::size_t at = slotOf(previous[i].node);
+        while (slots[at].node) at = (at + 1) & (count - 1);
+        slots[at] = previous[i];
     }
 }
 
@@ -47,16 +53,16 @@ const ReactantFacts& ReactantFactsTable::name(const Node* node, ReactantTable& r
     getAtts(node->first_node(), keys, values, 5);
     const char* source = reactantNameSource(values[0], values[1], node);
     ReactantTable::Entry* entry = registerReactant(source, values[2], node, reactants);
-    facts_.push_back(ReactantFacts{node, entry, values[2], values[3], values[4],
-                                   values[4] ? reactantScale(values[4]) : 0.0f});
+    ReactantFacts& facts = facts_.emplace_back(ReactantFacts{node, entry, values[2], values[3], values[4],
+                                                             values[4] ? reactantScale(values[4]) : 0.0f});
 
     // At most half full, so that probes stay short.
-    if (2 * facts_.size() > slots_.size()) grow();
-    std::size_t mask = slots_.size() - 1;
+    if (2 * facts_.size() > slotCount_) grow();
+    Slot* slots = slotData();
     std::size_t i = slotOf(node);
-    while (slots_[i].node) i = (i + 1) & mask;
-    slots_[i] = Slot{node, &facts_.back()};
-    return facts_.back();
+    while (slots[i].node) i = (i + 1) & (slotCount_ - 1);
+    slots[i] = Slot{node, &facts};
+    return facts;
 }
 
 }  // namespace quorvel

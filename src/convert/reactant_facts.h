@@ -5,9 +5,8 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <deque>
-#include <vector>
-
+#include "base/page_region.h"
+#include "base/stable_array.h"
 #include "convert/reactant_naming.h"
 #include "xml/xml.h"
 
@@ -57,8 +56,11 @@ private:
     const Slot* find(const Node* node) const;
     void grow();
 
-    std::deque<ReactantFacts> facts_;  // stable addresses
-    std::vector<Slot> slots_;
+    Slot* slotData() const { return reinterpret_cast<Slot*>(slots_.data()); }
+
+    StableArray<ReactantFacts> facts_;
+    PageRegion slots_;
+    std::size_t slotCount_ = 0;
     unsigned shift_ = 64;
 };
 
