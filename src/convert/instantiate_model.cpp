@@ -10,6 +10,7 @@
 #include "convert/messages.h"
 #include "convert/reactant_facts.h"
 #include "convert/scenario_bindings.h"
+#include "convert/template_cache.h"
 #include "network/attribute_lookup.h"
 #include "network/element_description.h"
 
@@ -37,6 +38,7 @@ void instantiateModel(const Network& network, Model& model) {
     const TemplateSet templates = loadTemplateSet();
     SubstitutionList list;
     ReactantFactsTable facts;
+    TemplateCache cache;
     std::int32_t counter = 0;
     const std::vector<const Node*>& edges = network.edges;
     // At most one process per edge: filled without ever being copied.
@@ -76,7 +78,7 @@ void instantiateModel(const Network& network, Model& model) {
                       describeElement(edge) + " has no \"scenario\" entry", startOf(edge));
         }
 
-        ReactionContext context{network, model, edge, entries, facts, inc, k, activation, model.processNames.back()};
+        ReactionContext context{network, model, edge, entries, facts, cache, inc, k, activation, model.processNames.back()};
         if (sameText(scenario, "2")) instantiateScenario2(context, templates, list);
         else if (sameText(scenario, "1")) instantiateScenario1(context, templates, list);
         else if (sameText(scenario, "0")) instantiateScenario0(context, templates, list);

@@ -134,7 +134,7 @@ void instantiateScenario2(const ReactionContext& context, const TemplateSet& tem
     list.append("_MAXC", levelsOf(context, o));
     appendCommon(list, context, x);
     list.append("_SCENARIO12", context.processName);
-    substitutePlaceholders(chosen.text, context.model.body, list);
+    context.cache.write(chosen, context.model.body, list);
 }
 
 void instantiateScenario1(const ReactionContext& context, const TemplateSet& templates, SubstitutionList& list) {
@@ -157,7 +157,7 @@ void instantiateScenario1(const ReactionContext& context, const TemplateSet& tem
     list.append("_MAXC", levelsT);
     appendCommon(list, context, x);
     list.append("_SCENARIO12", context.processName);
-    substitutePlaceholders(chosen.text, context.model.body, list);
+    context.cache.write(chosen, context.model.body, list);
 }
 
 void instantiateScenario0(const ReactionContext& context, const TemplateSet& templates, SubstitutionList& list) {
@@ -178,7 +178,7 @@ void instantiateScenario0(const ReactionContext& context, const TemplateSet& tem
     list.append("_MAXB", levelsOf(context, nodes.target));
     appendCommon(list, context, x);
     list.append("_SCENARIO0", context.processName);
-    substitutePlaceholders(templates.scenario0.text, context.model.body, list);
+    context.cache.write(templates.scenario0, context.model.body, list);
 }
 
 }  // namespace quorvel
