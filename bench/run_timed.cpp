@@ -1,5 +1,6 @@
 // Runs one command and prints its wall time in seconds, its peak resident
-// memory in KiB and its exit status, on one line to standard output.
+// memory in KiB, its exit status and its minor page faults, on one line to
+// standard output.
 //
 //   quorvel-run-timed STDOUT STDERR COMMAND [ARGUMENT...]
 //
@@ -54,6 +55,6 @@ int main(int argc, char** argv) {
     }
     double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     int code = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-    std::printf("%.6f %ld %d\n", seconds, usage.ru_maxrss, code);
+    std::printf("%.6f %ld %d %ld\n", seconds, usage.ru_maxrss, code, usage.ru_minflt);
     return 0;
 }

@@ -1,6 +1,7 @@
 #include "base/load_file.h"
 
 #include <cerrno>
+#include <algorithm>
 #include <cstring>
 #include <new>
 #include <string>
@@ -39,30 +40,30 @@ private:
                      std::string("cannot read file ") + path + ": " + std::strerror(error));
 }
 
-char* allocate(std::size_t size) {
-    char* p = static_cast<char*>(std::malloc(size));
-    if (!p) throw std::bad_alloc();
-    return p;
-}
+// Reads in pieces small enough to stay in cache, so that indexing the line
+// feeds of a piece right after it arrives costs no pass over memory.
+constexpr std::size_t pieceSize = 256 * 1024;
 
-// Reads up to `size` bytes; fewer only at end of file.
-std::size_t readFully(int fd, char* into, std::size_t size, const char* path) {
-    std::size_t done = 0;
-    while (done < size) {
-        ssize_t n = ::read(fd, into + done, size - done);
+// Reads up to `size` bytes into file.data() + file.size, growing file.size
+// as they arrive; fewer only at end of file.
+void readInto(int fd, LoadedFile& file, std::size_t size, const char* path, LineIndex* lines) {
+    std::size_t end = file.size + size;
+    while (file.size < end) {
+        std::size_t want = std::min(pieceSize, end - file.size);
+        ssize_t n = ::read(fd, file.data() + file.size, want);
         if (n == 0) break;
         if (n < 0) {
             if (errno == EINTR) continue;
             failRead(path, errno);
         }
-        done += static_cast<std::size_t>(n);
+        file.size += static_cast<std::size_t>(n);
+        if (lines) lines->extend(file.data(), file.size);
     }
-    return done;
 }
 
 }  // namespace
 
-LoadedFile loadFile(const char* path) {
+LoadedFile loadFile(const char* path, LineIndex* lines) {
     FileDescriptor fd(::open(path, O_RDONLY | O_CLOEXEC));
     if (fd.get() < 0) fail(path);
 
@@ -73,20 +74,19 @@ LoadedFile loadFile(const char* path) {
     LoadedFile file;
     if (S_ISREG(info.st_mode)) {
         std::size_t size = static_cast<std::size_t>(info.st_size);
-        file.bytes.reset(allocate(size + 1));
-        file.size = readFully(fd.get(), file.data(), size, path);
+        file.bytes = PageRegion(size + 1);
+        readInto(fd.get(), file, size, path, lines);
     } else {
-        std::size_t capacity = 64 * 1024;
-        file.bytes.reset(allocate(capacity));
+        // A stream grows its region in huge pages once it is large: the
+        // mapping is moved, not copied.
+        file.bytes = PageRegion(64 * 1024);
         for (;;) {
-            std::size_t n = readFully(fd.get(), file.data() + file.size, capacity - 1 - file.size, path);
-            file.size += n;
-            if (file.size < capacity - 1) break;
-            char* grown = static_cast<char*>(std::realloc(file.data(), capacity * 2));
-            if (!grown) throw std::bad_alloc();
-            file.bytes.release();
-            file.bytes.reset(grown);
-            capacity *= 2;
+            std::size_t room = file.bytes.capacity() - 1 - file.size;
+            std::size_t before = file.size;
+            readInto(fd.get(), file, room, path, lines);
+            if (file.size - before < room) break;
+            file.bytes.grow(file.bytes.capacity() < hugePageSize ? 2 * file.bytes.capacity()
+                                                                 : file.bytes.capacity() + hugePageSize);
         }
     }
     file.data()[file.size] = '\0';

@@ -3,27 +3,25 @@
 #pragma once
 
 #include <cstddef>
-#include <cstdlib>
-#include <memory>
+
+#include "base/line_index.h"
+#include "base/page_region.h"
 
 namespace quorvel {
 
-struct FreeDeleter {
-    void operator()(char* p) const { std::free(p); }
-};
-
 struct LoadedFile {
-    std::unique_ptr<char, FreeDeleter> bytes;  // size bytes, then one zero byte
+    PageRegion bytes;  // size bytes, then one zero byte
     std::size_t size = 0;
 
-    char* data() { return bytes.get(); }
-    const char* data() const { return bytes.get(); }
+    char* data() { return bytes.data(); }
+    const char* data() const { return bytes.data(); }
 };
 
 // Regular files are read at their measured size; pipes, FIFOs and devices
 // are read as a stream to their end. Throws Failure (FailureKind::File)
 // with "cannot open file " and the path when the file cannot be opened or
-// is a directory.
-LoadedFile loadFile(const char* path);
+// is a directory. A large file lands on huge pages (base/page_region.h).
+// `lines`, when given, indexes the bytes as they arrive.
+LoadedFile loadFile(const char* path, LineIndex* lines = nullptr);
 
 }  // namespace quorvel

@@ -1,21 +1,20 @@
 #include "base/source.h"
 
 #include <cstring>
-#include <new>
+#include <utility>
 
 namespace quorvel {
 
 void Source::load() {
-    file_ = loadFile(path_.c_str());
-    lines_.emplace(file_.data(), file_.size);
+    LineIndex lines;
+    file_ = loadFile(path_.c_str(), &lines);
+    lines_.emplace(std::move(lines));
 }
 
 void Source::assign(const char* bytes, std::size_t size) {
-    char* copy = static_cast<char*>(std::malloc(size + 1));
-    if (!copy) throw std::bad_alloc();
-    if (size) std::memcpy(copy, bytes, size);
-    copy[size] = '\0';
-    file_.bytes.reset(copy);
+    file_.bytes = PageRegion(size + 1);
+    if (size) std::memcpy(file_.data(), bytes, size);
+    file_.data()[size] = '\0';
     file_.size = size;
     lines_.emplace(file_.data(), file_.size);
 }

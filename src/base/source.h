@@ -20,8 +20,8 @@ public:
     Source& operator=(const Source&) = delete;
 
     // Loads the file at path(); throws Failure (File) when it cannot. The
-    // line index is taken now, from the bytes as loaded, because a parser
-    // may rewrite them in place afterwards.
+    // line index is taken now, from the bytes as they arrive, because a
+    // parser may rewrite them in place afterwards.
     void load();
 
     // Stands for a text that is not a file (tests): copied, then indexed.

@@ -6,8 +6,11 @@
 
 #include "base/failure.h"
 #include "base/printable.h"
+#include "convert/edge_entries.h"
 #include "convert/messages.h"
+#include "convert/reactant_facts.h"
 #include "convert/scenario_bindings.h"
+#include "convert/template_cache.h"
 #include "network/attribute_lookup.h"
 #include "network/element_description.h"
 
@@ -34,21 +37,26 @@ void checkIncrement(const Node* edge, const char* type, const char* inc, bool ac
 void instantiateModel(const Network& network, Model& model) {
     const TemplateSet templates = loadTemplateSet();
     SubstitutionList list;
+    ReactantFactsTable facts;
+    TemplateCache cache;
     std::int32_t counter = 0;
     const std::vector<const Node*>& edges = network.edges;
+    // At most one process per edge: filled without ever being copied.
+    model.processNames.reserve(edges.size());
 
     for (std::size_t index = 0; index < edges.size(); ++index) {
         const Node* edge = edges[index];
         // The next edge's lookups then find it in the cache.
         if (index + 1 < edges.size()) prefetchElement(edges[index + 1]);
         const Node* first = edge->first_node();
-        const char* k = getAtt("k", first);
+        const EdgeEntries entries = readEdgeEntries(first);
+        const char* k = entries[EdgeEntries::K];
         if (!k) failAt(messages::instantiateModel, edge, "no \"k\" entry");
         if (std::strtod(k, nullptr) == 0.0) continue;
 
-        const char* scenario = getAtt("scenario", first);
+        const char* scenario = entries[EdgeEntries::Scenario];
         const char* type = getArrowType(first);
-        const char* inc = getAtt("increment", first);
+        const char* inc = entries[EdgeEntries::Increment];
         if (!type) {
             failCheck(messages::checkType, messages::instantiateModel,
                       describeElement(edge) + " has no \"cy:targetArrow\" on its first \"graphics\" child",
@@ -70,7 +78,7 @@ void instantiateModel(const Network& network, Model& model) {
                       describeElement(edge) + " has no \"scenario\" entry", startOf(edge));
         }
 
-        ReactionContext context{network, model, edge, inc, k, activation, model.processNames.back()};
+        ReactionContext context{network, model, edge, entries, facts, cache, inc, k, activation, model.processNames.back()};
         if (sameText(scenario, "2")) instantiateScenario2(context, templates, list);
         else if (sameText(scenario, "1")) instantiateScenario1(context, templates, list);
         else if (sameText(scenario, "0")) instantiateScenario0(context, templates, list);

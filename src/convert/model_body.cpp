@@ -1,9 +1,8 @@
 #include "convert/model_body.h"
 
 #include <algorithm>
-#include <cstdlib>
 #include <cstring>
-#include <new>
+#include <utility>
 
 namespace quorvel {
 namespace {
@@ -17,12 +16,15 @@ void ChunkBuffer::grow() {
     std::size_t capacity = firstChunk;
     if (!chunks_.empty()) {
         chunks_.back().used = static_cast<std::size_t>(pptr() - pbase());
-        capacity = std::min(chunks_.back().capacity * 2, largestChunk);
+        capacity = std::min(chunks_.back().bytes.capacity() * 2, largestChunk);
     }
-    char* bytes = static_cast<char*>(std::malloc(capacity));
-    if (!bytes) throw std::bad_alloc();
-    chunks_.push_back(Chunk{std::unique_ptr<char, FreeDeleter>(bytes), capacity, 0});
-    setp(bytes, bytes + capacity);
+    chunks_.reserve(chunks_.size() + 1);
+    PageRegion bytes(capacity);
+    char* begin = bytes.data();
+    // A mapped chunk is rounded up to whole huge pages; all of it is used.
+    char* end = begin + bytes.capacity();
+    chunks_.push_back(Chunk{std::move(bytes), 0});
+    setp(begin, end);
 }
 
 ChunkBuffer::int_type ChunkBuffer::overflow(int_type c) {

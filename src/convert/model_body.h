@@ -1,6 +1,6 @@
 // The in-memory text of the instantiated reactions. It grows in chunks, so
 // appending never copies what is already there and the writer can hand the
-// chunks to the output as they are.
+// chunks to the output as they are; the large ones lie on huge pages.
 #pragma once
 
 #include <cstddef>
@@ -8,7 +8,7 @@
 #include <streambuf>
 #include <vector>
 
-#include "base/load_file.h"
+#include "base/page_region.h"
 
 namespace quorvel {
 
@@ -24,7 +24,7 @@ public:
         for (std::size_t i = 0; i < chunks_.size(); ++i) {
             std::size_t used = i + 1 == chunks_.size() ? static_cast<std::size_t>(pptr() - pbase())
                                                        : chunks_[i].used;
-            if (used) visit(chunks_[i].bytes.get(), used);
+            if (used) visit(chunks_[i].bytes.data(), used);
         }
     }
 
@@ -34,8 +34,7 @@ protected:
 
 private:
     struct Chunk {
-        std::unique_ptr<char, FreeDeleter> bytes;
-        std::size_t capacity;
+        PageRegion bytes;
         std::size_t used;
     };
     void grow();

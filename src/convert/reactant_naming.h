@@ -30,4 +30,13 @@ void modelName(std::string_view source, std::string& name);
 // earlier node left there, and returns the registry's own copy of it.
 const std::string& getReactantName(const Node* first, const Node* node, ReactantTable& reactants);
 
+// The two steps of getReactantName. The text a model name is made of:
+// `canonicalName`, or `moleculeType` when that is null or a single space;
+// fails (check "name", placed at `node` when known) when that is null too.
+const char* reactantNameSource(const char* canonicalName, const char* moleculeType, const Node* node);
+// Records modelName(source) in `reactants` with `concentration` and `node`,
+// replacing what was there; returns its entry.
+ReactantTable::Entry* registerReactant(const char* source, const char* concentration, const Node* node,
+                                       ReactantTable& reactants);
+
 }  // namespace quorvel

@@ -37,22 +37,25 @@ const Node* findNode(const Node* (Network::*lookUp)(std::string_view) const, con
 // A reactant node sits anywhere in the document; its first walk (for its
 // name) would wait on memory child by child. Asking for all of it at once
 // lets those waits overlap, and those of the reaction's other reactants.
-void prefetchReactant(const Node* node) { prefetchElementHead(node); }
+void prefetchReactant(const ReactionContext& context, const Node* node) { context.facts.prefetch(node); }
 
+// What getReactantName gives for the node, read once per node.
 const std::string& nameOf(const ReactionContext& context, const Node* node) {
-    return getReactantName(node->first_node(), node, context.model.reactants);
+    return context.facts.name(node, context.model.reactants).entry->key;
 }
 
-const char* levelsOf(const Node* node) {
-    const char* levels = getAtt("levels", node->first_node());
+// The node's "levels"; it was named before.
+const char* levelsOf(const ReactionContext& context, const Node* node) {
+    const char* levels = context.facts.of(node).levels;
     if (!levels) failAt(node, "no \"levels\" entry");
     return levels;
 }
 
-float scaleOf(const Node* node) {
-    const char* factor = getAtt("levels scale factor", node->first_node());
-    if (!factor) failAt(node, "no \"levels scale factor\" entry");
-    return reactantScale(factor);
+// reactantScale of the node's "levels scale factor"; it was named before.
+float scaleOf(const ReactionContext& context, const Node* node) {
+    const ReactantFacts& facts = context.facts.of(node);
+    if (!facts.levelsScaleFactor) failAt(node, "no \"levels scale factor\" entry");
+    return facts.scale;
 }
 
 bool isTrue(const char* text) { return text && sameText(text, "true"); }
@@ -74,8 +77,8 @@ SourceTarget sourceAndTarget(const ReactionContext& context) {
     required(to, messages::checkTo, context, "\"target\" attribute");
     SourceTarget nodes{findNode(&Network::nodeById, from, "id", "\"source\"", context),
                        findNode(&Network::nodeById, to, "id", "\"target\"", context)};
-    prefetchReactant(nodes.source);
-    prefetchReactant(nodes.target);
+    prefetchReactant(context, nodes.source);
+    prefetchReactant(context, nodes.target);
     return nodes;
 }
 
@@ -109,16 +112,15 @@ void writeScenario12(const ReactionContext& context, const TemplateText& chosen,
     list.append("_MAXC", binding.maxC);
     appendCommon(list, context, x);
     list.append("_SCENARIO12", context.processName);
-    substitutePlaceholders(chosen.text, context.model.body, list);
+    context.cache.write(chosen, context.model.body, list);
 }
 
 }  // namespace
 
 void instantiateScenario2(const ReactionContext& context, const TemplateSet& templates, SubstitutionList& list) {
-    const Node* first = context.edge->first_node();
-    const char* from1 = getAtt("_REACTANT_E1", first);
-    const char* from2 = getAtt("_REACTANT_E2", first);
-    const char* to = getAtt("output reactant", first);
+    const char* from1 = context.entries[EdgeEntries::ReactantE1];
+    const char* from2 = context.entries[EdgeEntries::ReactantE2];
+    const char* to = context.entries[EdgeEntries::OutputReactant];
     required(from1, messages::checkFrom1, context, "\"_REACTANT_E1\" entry");
     required(from2, messages::checkFrom2, context, "\"_REACTANT_E2\" entry");
     required(to, messages::checkTo, context, "\"output reactant\" entry");
@@ -126,31 +128,32 @@ void instantiateScenario2(const ReactionContext& context, const TemplateSet& tem
     const Node* e1 = findNode(&Network::nodeByLabel, from1, "label", "\"_REACTANT_E1\"", context);
     const Node* e2 = findNode(&Network::nodeByLabel, from2, "label", "\"_REACTANT_E2\"", context);
     const Node* o = findNode(&Network::nodeByLabel, to, "label", "\"output reactant\"", context);
-    prefetchReactant(e1);
-    prefetchReactant(e2);
-    prefetchReactant(o);
+    prefetchReactant(context, e1);
+    prefetchReactant(context, e2);
+    prefetchReactant(context, o);
 
     const std::string& nameE1 = nameOf(context, e1);
     const std::string& nameE2 = nameOf(context, e2);
     const std::string& nameO = nameOf(context, o);
 
-    bool active1 = isTrue(getAtt("_REACTANT_ACT_E1", first));
-    bool active2 = isTrue(getAtt("_REACTANT_ACT_E2", first));
+    bool active1 = isTrue(context.entries[EdgeEntries::ActiveE1]);
+    bool active2 = isTrue(context.entries[EdgeEntries::ActiveE2]);
     const TemplateText& chosen = active1 ? (active2 ? templates.scenario12AB : templates.scenario12A)
                                          : (active2 ? templates.scenario12B : templates.scenario12);
 
     noteIncrease(context, nameO);
 
-    float scaleE1 = scaleOf(e1);
-    float scaleE2 = scaleOf(e2);
-    float scaleO = scaleOf(o);
+    float scaleE1 = scaleOf(context, e1);
+    float scaleE2 = scaleOf(context, e2);
+    float scaleO = scaleOf(context, o);
     float product = scaleE1 * scaleE2;
     float quotient = product / scaleO;
     float x = 1.0f / quotient;
 
     // A braced list is evaluated in order, so the levels are looked up,
     // and fail, in the order of the placeholders.
-    writeScenario12(context, chosen, list, {nameE1, nameE2, nameO, levelsOf(e1), levelsOf(e2), levelsOf(o)}, x);
+    writeScenario12(context, chosen, list,
+                    {nameE1, nameE2, nameO, levelsOf(context, e1), levelsOf(context, e2), levelsOf(context, o)}, x);
 }
 
 void instantiateScenario1(const ReactionContext& context, const TemplateSet& templates, SubstitutionList& list) {
@@ -161,10 +164,10 @@ void instantiateScenario1(const ReactionContext& context, const TemplateSet& tem
     const TemplateText& chosen = context.activation ? templates.scenario12A : templates.scenario12AB;
     noteIncrease(context, nameT);
 
-    float x = 1.0f / scaleOf(nodes.source);
+    float x = 1.0f / scaleOf(context, nodes.source);
 
-    const char* levelsS = levelsOf(nodes.source);
-    const char* levelsT = levelsOf(nodes.target);
+    const char* levelsS = levelsOf(context, nodes.source);
+    const char* levelsT = levelsOf(context, nodes.target);
     writeScenario12(context, chosen, list, {nameS, nameT, nameT, levelsS, levelsT, levelsT}, x);
 }
 
@@ -175,18 +178,18 @@ void instantiateScenario0(const ReactionContext& context, const TemplateSet& tem
 
     noteIncrease(context, nameT);
 
-    float scaleS = scaleOf(nodes.source);
-    float scaleT = scaleOf(nodes.target);
+    float scaleS = scaleOf(context, nodes.source);
+    float scaleT = scaleOf(context, nodes.target);
     float quotient = scaleS / scaleT;
     float x = 1.0f / quotient;
 
     list.clear();
     list.append("_A", nameS);
     list.append("_B", nameT);
-    list.append("_MAXB", levelsOf(nodes.target));
+    list.append("_MAXB", levelsOf(context, nodes.target));
     appendCommon(list, context, x);
     list.append("_SCENARIO0", context.processName);
-    substitutePlaceholders(templates.scenario0.text, context.model.body, list);
+    context.cache.write(templates.scenario0, context.model.body, list);
 }
 
 }  // namespace quorvel

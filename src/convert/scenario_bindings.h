@@ -4,8 +4,11 @@
 
 #include <string>
 
+#include "convert/edge_entries.h"
 #include "convert/model.h"
+#include "convert/reactant_facts.h"
 #include "convert/substitution.h"
+#include "convert/template_cache.h"
 #include "convert/template_set.h"
 #include "network/network.h"
 #include "xml/xml.h"
@@ -16,6 +19,9 @@ struct ReactionContext {
     const Network& network;
     Model& model;
     const Node* edge;
+    const EdgeEntries& entries;  // the edge's entries
+    ReactantFactsTable& facts;   // what the run has read of reactant nodes
+    TemplateCache& cache;        // the templates, cut for their lists
     const char* inc;   // the edge's "increment"
     const char* k;     // the edge's "k", as written
     bool activation;   // the arrow type is exactly "6"

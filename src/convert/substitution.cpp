@@ -38,9 +38,14 @@ void substitutePlaceholders(const char* text, std::ostream& out, const Substitut
     substitutePlaceholders(std::string_view(text), out, list);
 }
 
-void substitutePlaceholders(std::string_view text, std::ostream& out, const SubstitutionList& list) {
+namespace {
+
+// The one scan: calls run(begin, length) for each stretch of text to copy
+// and match(entry) for each placeholder found, in order.
+template <typename Run, typename Match>
+void scan(std::string_view text, const SubstitutionList& list, Run run, Match match) {
     // Only bytes that begin some placeholder can start a match; every run of
-    // other bytes is copied in one write.
+    // other bytes is copied in one piece.
     bool starts[256] = {};
     unsigned char onlyStart = 0;
     int distinctStarts = 0;
@@ -54,17 +59,9 @@ void substitutePlaceholders(std::string_view text, std::ostream& out, const Subs
         }
     }
 
-    // Straight to the stream's buffer: a stream write per piece costs more
-    // than the piece, and a failure to grow the body (out of memory) must end
-    // the run rather than be turned into a stream state nobody reads.
-    std::streambuf* sink = out.rdbuf();
-    if (!sink) {
-        out.setstate(std::ios_base::badbit);
-        return;
-    }
     const char* p = text.data();
     const char* end = p + text.size();
-    const char* run = p;
+    const char* from = p;
     while (p < end) {
         const char* candidate;
         if (distinctStarts == 1) {
@@ -78,14 +75,71 @@ void substitutePlaceholders(std::string_view text, std::ostream& out, const Subs
             if (candidate == end) break;
         }
         if (const Substitution* entry = matchAt(candidate, end, list)) {
-            sink->sputn(run, candidate - run);
-            sink->sputn(entry->replacement.data(), static_cast<std::streamsize>(entry->replacement.size()));
-            p = run = candidate + entry->placeholderLength;
+            run(from, static_cast<std::size_t>(candidate - from));
+            match(*entry);
+            p = from = candidate + entry->placeholderLength;
         } else {
             p = candidate + 1;
         }
     }
-    sink->sputn(run, end - run);
+    run(from, static_cast<std::size_t>(end - from));
+}
+
+}  // namespace
+
+void substitutePlaceholders(std::string_view text, std::ostream& out, const SubstitutionList& list) {
+    // Straight to the stream's buffer: a stream write per piece costs more
+    // than the piece, and a failure to grow the body (out of memory) must end
+    // the run rather than be turned into a stream state nobody reads.
+    std::streambuf* sink = out.rdbuf();
+    if (!sink) {
+        out.setstate(std::ios_base::badbit);
+        return;
+    }
+    scan(
+        text, list,
+        [&](const char* run, std::size_t length) { sink->sputn(run, static_cast<std::streamsize>(length)); },
+        [&](const Substitution& entry) {
+            sink->sputn(entry.replacement.data(), static_cast<std::streamsize>(entry.replacement.size()));
+        });
+}
+
+CompiledTemplate::CompiledTemplate(std::string_view text, const SubstitutionList& list) {
+    for (const Substitution& entry : list) placeholders_.push_back(entry.placeholder);
+    scan(
+        text, list,
+        [&](const char* run, std::size_t length) {
+            if (length) pieces_.push_back(Piece{run, length});
+        },
+        [&](const Substitution& entry) {
+            pieces_.push_back(Piece{nullptr, static_cast<std::size_t>(&entry - list.begin())});
+        });
+}
+
+bool CompiledTemplate::fits(const SubstitutionList& list) const {
+    if (list.size() != placeholders_.size()) return false;
+    std::size_t i = 0;
+    for (const Substitution& entry : list) {
+        if (entry.placeholder != placeholders_[i++]) return false;
+    }
+    return true;
+}
+
+void CompiledTemplate::write(std::ostream& out, const SubstitutionList& list) const {
+    std::streambuf* sink = out.rdbuf();
+    if (!sink) {
+        out.setstate(std::ios_base::badbit);
+        return;
+    }
+    const Substitution* entries = list.begin();
+    for (const Piece& piece : pieces_) {
+        if (piece.text) {
+            sink->sputn(piece.text, static_cast<std::streamsize>(piece.length));
+        } else {
+            const std::string& replacement = entries[piece.length].replacement;
+            sink->sputn(replacement.data(), static_cast<std::streamsize>(replacement.size()));
+        }
+    }
 }
 
 }  // namespace quorvel

@@ -42,4 +42,30 @@ void substitutePlaceholders(const char* text, std::ostream& out, const Substitut
 // The same over a text whose length up to its first zero byte is known.
 void substitutePlaceholders(std::string_view text, std::ostream& out, const SubstitutionList& list);
 
+// Where the scan stops in a text depends only on the text and on the
+// placeholders in their order, never on the replacements. A reaction
+// template is written a hundred thousand times with lists that differ only
+// in their replacements, so it is cut once into runs of text and
+// placeholders, and each reaction only copies.
+class CompiledTemplate {
+public:
+    // Cuts `text` as substitutePlaceholders would with `list`.
+    CompiledTemplate(std::string_view text, const SubstitutionList& list);
+
+    // Whether `list` has the placeholders it was cut for, in that order.
+    bool fits(const SubstitutionList& list) const;
+
+    // What substitutePlaceholders(text, out, list) writes, for a list that
+    // fits.
+    void write(std::ostream& out, const SubstitutionList& list) const;
+
+private:
+    struct Piece {
+        const char* text;    // a run of the template, or null for an entry
+        std::size_t length;  // of the run, or the entry's index in the list
+    };
+    std::vector<Piece> pieces_;
+    std::vector<std::string> placeholders_;
+};
+
 }  // namespace quorvel

@@ -28,6 +28,28 @@ const char* getAtt(const char* key, const Node* first) {
     return nullptr;
 }
 
+void getAtts(const Node* first, const std::string_view* keys, const char** values, std::size_t count) {
+    for (std::size_t i = 0; i < count; ++i) values[i] = nullptr;
+    std::size_t missing = count;
+    for (const Node* child = first; child && missing; child = child->next_sibling()) {
+        if (!isElement(child)) continue;
+        const char* candidate = nullptr;
+        for (const Attribute* a = child->first_attribute(); a; a = a->next_attribute()) {
+            if (hasName(a, "value")) candidate = a->value();
+        }
+        if (!candidate) continue;
+        for (const Attribute* a = child->first_attribute(); a; a = a->next_attribute()) {
+            if (!hasName(a, "name")) continue;
+            for (std::size_t i = 0; i < count; ++i) {
+                if (!values[i] && hasValue(a, keys[i])) {
+                    values[i] = candidate;
+                    --missing;
+                }
+            }
+        }
+    }
+}
+
 const Node* firstGraphics(const Node* first) {
     for (const Node* child = first; child; child = child->next_sibling()) {
         if (isElement(child) && hasName(child, "graphics")) return child;

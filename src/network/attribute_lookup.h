@@ -6,6 +6,9 @@
 // entry, an `att`-like child that pairs a `name` with a `value`.
 #pragma once
 
+#include <cstddef>
+#include <string_view>
+
 #include "xml/xml.h"
 
 namespace quorvel {
@@ -17,6 +20,11 @@ const char* getAttribute(const char* name, const Node* element);
 // the `value` of the first element that carries a `name` equal to `key` and a `value` (the last
 // `value` attribute of that element counts).
 const char* getAtt(const char* key, const Node* first);
+
+// getAtt for several keys in one walk: values[i] becomes getAtt(keys[i],
+// first). The entries of one element lie scattered in memory, and a walk
+// per key would wait on the same cache lines again for every key.
+void getAtts(const Node* first, const std::string_view* keys, const char** values, std::size_t count);
 
 // The `cy:targetArrow` attribute of the first `graphics` element among
 // `first` and its following siblings.

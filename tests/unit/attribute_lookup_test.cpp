@@ -27,6 +27,19 @@ TEST_P(GetAttTest, findsTheValueOfTheFirstQualifyingChild) {
     EXPECT_EQ(text(getAtt(c.key, doc.firstChild())), c.expected) << c.children;
 }
 
+// One walk for several keys gives each what its own walk gives, whatever
+// the other keys (the same key twice, keys found earlier or later).
+TEST_P(GetAttTest, oneWalkForSeveralKeysGivesTheSame) {
+    const LookupCase& c = GetParam();
+    ParsedDocument doc(std::string("<e>") + c.children + "</e>");
+    const std::string_view keys[] = {"x", c.key, "k", "", c.key};
+    const char* values[5];
+    getAtts(doc.firstChild(), keys, values, 5);
+    for (std::size_t i = 0; i < 5; ++i)
+        EXPECT_EQ(text(values[i]), text(getAtt(std::string(keys[i]).c_str(), doc.firstChild())))
+            << c.children << " key \"" << keys[i] << '"';
+}
+
 INSTANTIATE_TEST_SUITE_P(
     Rules, GetAttTest,
     ::testing::Values(
@@ -37,6 +50,7 @@ INSTANTIATE_TEST_SUITE_P(
         LookupCase{"name longer than the key", R"(<att name="kk" value="1"/>)", "k", std::nullopt},
         LookupCase{"key longer than the name", R"(<att name="k" value="1"/>)", "kk", std::nullopt},
         LookupCase{"name written with an entity", R"(<att name="a&amp;b" value="1"/>)", "a&b", "1"},
+        LookupCase{"name ending at a zero byte", R"(<att name="k&#0;x" value="1"/>)", "k", "1"},
         LookupCase{"text and CDATA before the child", R"(text<![CDATA[x]]><att name="k" value="1"/>)", "k",
                    "1"},
         LookupCase{"no descent into grandchildren", R"(<att name="x"><att name="k" value="1"/></att>)", "k",

@@ -1,5 +1,6 @@
 #include "base/line_index.h"
 
+#include <algorithm>
 #include <string>
 
 #include <gtest/gtest.h>
@@ -27,6 +28,22 @@ TEST_P(LineIndexTest, givesLineAndByteColumnFromOne) {
     SourcePosition at = index.positionOf(c.offset);
     EXPECT_EQ(at.line, c.line);
     EXPECT_EQ(at.column, c.column);
+}
+
+// The loader feeds the index piece by piece; every way of cutting the text
+// must give the same positions.
+TEST_P(LineIndexTest, sameWhenFedInPieces) {
+    const PositionCase& c = GetParam();
+    for (std::size_t piece = 1; piece <= c.text.size(); ++piece) {
+        LineIndex index;
+        for (std::size_t end = 0; end < c.text.size();) {
+            end = std::min(c.text.size(), end + piece);
+            index.extend(c.text.data(), end);
+        }
+        SourcePosition at = index.positionOf(c.offset);
+        EXPECT_EQ(at.line, c.line) << "pieces of " << piece;
+        EXPECT_EQ(at.column, c.column) << "pieces of " << piece;
+    }
 }
 
 using namespace std::string_literals;
@@ -63,6 +80,32 @@ TEST(LineIndex, manyLines) {
         offset += length + 1;
     }
     EXPECT_EQ(index.positionOf(text.size()).line, 5001u);
+}
+
+// Pieces that straddle the index's 64 KiB blocks, and blocks without a
+// line feed.
+TEST(LineIndex, piecesAcrossBlocks) {
+    std::string text;
+    for (int i = 0; text.size() < 300000; ++i) text += std::string(static_cast<std::size_t>(i % 97), 'x') + "\n";
+    text += std::string(140000, 'y') + "\nz";
+    LineIndex fed;
+    for (std::size_t end = 0; end < text.size();) {
+        end = std::min(text.size(), end + 7777);
+        fed.extend(text.data(), end);
+    }
+    std::size_t line = 1, lineStart = 0;
+    for (std::size_t offset = 0; offset <= text.size(); ++offset) {
+        if (offset % 101 == 0) {
+            SourcePosition at = fed.positionOf(offset);
+            ASSERT_EQ(at.line, line) << offset;
+            ASSERT_EQ(at.column, offset - lineStart + 1) << offset;
+        }
+        if (offset < text.size() && text[offset] == '\n') {
+            ++line;
+            lineStart = offset + 1;
+        }
+    }
+    EXPECT_EQ(fed.positionOf(text.size()).column, 2u);
 }
 
 }  // namespace

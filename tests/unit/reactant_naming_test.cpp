@@ -29,7 +29,7 @@ TEST_P(ReactantNameTest, keepsAsciiLettersAndDigitsAndReplacesEveryOtherByte) {
     ReactantTable reactants;
     EXPECT_EQ(getReactantName(doc.firstChild(), doc.first(), reactants), c.expected) << c.children;
     ASSERT_EQ(reactants.size(), 1u);
-    EXPECT_EQ(reactants.begin()->key, c.expected);
+    EXPECT_EQ(reactants.at(0).key, c.expected);
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -45,6 +45,36 @@ TEST_P(SubstitutionScanTest, replacesPlaceholdersEndedByABoundaryByte) {
     EXPECT_EQ(substitute(c.text, listOf(c.entries)), c.expected) << '"' << c.text << '"';
 }
 
+// Cut once, written with the list it was cut for and with a list of other
+// replacements for the same placeholders: the same bytes as a scan each
+// time.
+TEST_P(SubstitutionScanTest, compiledTemplateWritesWhatTheScanWrites) {
+    const ScanCase& c = GetParam();
+    std::string_view text(c.text.c_str());
+    SubstitutionList list = listOf(c.entries);
+    CompiledTemplate compiled(text, list);
+    ASSERT_TRUE(compiled.fits(list));
+    std::ostringstream first;
+    compiled.write(first, list);
+    EXPECT_EQ(first.str(), c.expected) << '"' << c.text << '"';
+
+    Entries other = c.entries;
+    for (auto& entry : other) entry.second = "<" + entry.second + entry.first + ">";
+    SubstitutionList otherList = listOf(other);
+    ASSERT_TRUE(compiled.fits(otherList));
+    std::ostringstream second;
+    compiled.write(second, otherList);
+    EXPECT_EQ(second.str(), substitute(c.text, otherList)) << '"' << c.text << '"';
+}
+
+TEST(CompiledTemplate, fitsOnlyTheSamePlaceholdersInTheSameOrder) {
+    CompiledTemplate compiled("_A _MAXA", listOf(abc));
+    EXPECT_TRUE(compiled.fits(listOf({{"_A", ""}, {"_B", "1"}, {"_MAXA", "2"}})));
+    EXPECT_FALSE(compiled.fits(listOf({{"_B", "y"}, {"_A", "x"}, {"_MAXA", "9"}})));
+    EXPECT_FALSE(compiled.fits(listOf({{"_A", "x"}, {"_B", "y"}})));
+    EXPECT_FALSE(compiled.fits(listOf({{"_A", "x"}, {"_B", "y"}, {"_MAXA", "9"}, {"_C", "z"}})));
+}
+
 using namespace std::string_literals;
 
 INSTANTIATE_TEST_SUITE_P(

@@ -1,0 +1,26 @@
+// The reaction templates of one run, each cut once (CompiledTemplate) for
+// the list its scenario fills, and written from then on without a scan.
+#pragma once
+
+#include <ostream>
+#include <vector>
+
+#include "convert/substitution.h"
+#include "convert/template_set.h"
+
+namespace quorvel {
+
+class TemplateCache {
+public:
+    // What substitutePlaceholders(chosen.text, out, list) writes.
+    void write(const TemplateText& chosen, std::ostream& out, const SubstitutionList& list);
+
+private:
+    struct Entry {
+        const TemplateText* text;
+        CompiledTemplate compiled;
+    };
+    std::vector<Entry> entries_;  // one per template and list of placeholders: a handful
+};
+
+}  // namespace quorvel
