@@ -1,0 +1,144 @@
+#include "verify/stochastic/simulator.h"
+
+#include <cmath>
+#include <string>
+
+#include "base/failure.h"
+#include "verify/arithmetic.h"
+#include "verify/stochastic/number_text.h"
+
+namespace quorvel::stochastic {
+namespace {
+
+std::string stateText(const verify::Model& model, const verify::State& state) {
+    std::string text;
+    for (const verify::Variable& v : model.variables) {
+        if (v.kind == verify::VariableKind::Location) continue;
+        if (!text.empty()) text += ", ";
+        text += v.name + "=";
+        if (v.kind == verify::VariableKind::Double) appendNumber(text, state.doubles[v.slot]);
+        else text += std::to_string(state.ints[v.slot]);
+    }
+    for (const verify::Process& p : model.processes) {
+        if (p.locations.size() < 2) continue;
+        const verify::Variable& v = model.variables[p.locationVariable];
+        text += (text.empty() ? "" : ", ") + p.name + "." + p.locations[static_cast<std::size_t>(state.ints[v.slot])].name;
+    }
+    return text.empty() ? "the initial state" : text;
+}
+
+}  // namespace
+
+Simulator::Simulator(const verify::Model& model, const DependencyIndex& index)
+    : model_(model), index_(index), evaluator_(model), rates_(model.processes.size()) {
+    for (const verify::Process& p : model.processes) locationSlots_.push_back(model.variables[p.locationVariable].slot);
+}
+
+double Simulator::rateOf(std::uint32_t process) {
+    const verify::Process& p = model_.processes[process];
+    const verify::Location& location = p.locations[static_cast<std::size_t>(state_.ints[locationSlots_[process]])];
+    if (location.rate.empty()) return 1.0;
+    double rate;
+    try {
+        rate = evaluator_.real(location.rate, state_);
+    } catch (const verify::EvaluationError& e) {
+        throw Failure(FailureKind::Content,
+                      std::string(e.what()) + " in the rate of " + p.name + " in the state " + stateText(model_, state_),
+                      location.rate.where);
+    }
+    if (!(rate >= 0) || std::isinf(rate)) {
+        throw Failure(FailureKind::Content,
+                      "the rate of " + p.name + " is " + numberText(rate) +
+                          " (it must be a finite number >= 0) in the state " + stateText(model_, state_),
+                      location.rate.where);
+    }
+    return rate;
+}
+
+void Simulator::fire(std::uint32_t index) {
+    const verify::Transition& t = model_.transitions[index];
+    for (const verify::Assignment& a : t.assignments) {
+        const verify::Variable& v = model_.variables[a.variable];
+        try {
+            if (v.kind == verify::VariableKind::Double) {
+                state_.doubles[v.slot] = evaluator_.real(a.value, state_);
+                continue;
+            }
+            std::int64_t value = evaluator_.integer(a.value, state_);
+            if (v.kind == verify::VariableKind::Bool) value = value != 0;
+            if (value < v.low || value > v.high)
+                throw verify::EvaluationError(std::to_string(value) + " is outside the range [" +
+                                              std::to_string(v.low) + "," + std::to_string(v.high) + "] of " + v.name);
+            state_.ints[v.slot] = static_cast<std::int32_t>(value);
+        } catch (const verify::EvaluationError& e) {
+            throw Failure(FailureKind::Content,
+                          std::string(e.what()) + " when " + model_.processes[t.process].name +
+                              " takes this transition in the state " + stateText(model_, state_),
+                          a.where ? a.where : t.where);
+        }
+    }
+    state_.ints[locationSlots_[t.process]] = static_cast<std::int32_t>(t.target);
+}
+
+RunEnd Simulator::run(RandomStream& random, double horizon, RunObserver& observer, const std::atomic<bool>* stop) {
+    state_ = verify::initialState(model_);
+    RunEnd end;
+    for (std::uint32_t p = 0; p < model_.processes.size(); ++p) rates_.set(p, rateOf(p));
+    if (observer.observe(0.0, state_, -1)) {
+        end.endedByObserver = true;
+        return end;
+    }
+    double time = 0;
+    for (;;) {
+        const double total = rates_.total();
+        if (!(total > 0)) break;  // nothing can fire: the state stays as it is until the horizon
+        const double next = time + random.exponential(total);
+        if (next > horizon) break;
+        time = next;
+
+        const std::uint32_t process = static_cast<std::uint32_t>(rates_.pick(random.uniform() * total));
+        const verify::Process& p = model_.processes[process];
+        const auto& outgoing = p.outgoing[static_cast<std::size_t>(state_.ints[locationSlots_[process]])];
+        enabled_.clear();
+        for (std::uint32_t t : outgoing) {
+            bool holds;
+            try {
+                holds = evaluator_.holds(model_.transitions[t].guard, state_);
+            } catch (const verify::EvaluationError& e) {
+                throw Failure(FailureKind::Content,
+                              std::string(e.what()) + " in a guard of " + p.name + " in the state " +
+                                  stateText(model_, state_),
+                              model_.transitions[t].guard.where);
+            }
+            if (holds) enabled_.push_back(t);
+        }
+        if (enabled_.empty()) {
+            const auto& location = p.locations[static_cast<std::size_t>(state_.ints[locationSlots_[process]])];
+            throw Failure(FailureKind::Content,
+                          "the model is ill-formed for stochastic runs: " + p.name + " has the rate " +
+                              numberText(rates_.weight(process)) + " in its location " + location.name +
+                              " but none of its transitions is enabled, in the state " + stateText(model_, state_),
+                          location.rate.where ? location.rate.where : location.where);
+        }
+        const std::uint32_t chosen =
+            enabled_.size() == 1 ? enabled_[0] : enabled_[static_cast<std::size_t>(random.below(enabled_.size()))];
+        fire(chosen);
+        ++end.firings;
+        for (std::uint32_t q : index_.ratesAfter(chosen)) rates_.set(q, rateOf(q));
+
+        if (observer.observe(time, state_, chosen)) {
+            end.time = time;
+            end.endedByObserver = true;
+            return end;
+        }
+        if ((end.firings & 1023) == 0 && stop && stop->load(std::memory_order_relaxed)) {
+            end.time = time;
+            end.interrupted = true;
+            return end;
+        }
+    }
+    end.time = horizon;
+    return end;
+}
+
+}  // namespace quorvel::stochastic
