@@ -80,6 +80,7 @@ void Evaluator::run(const Program& p, const std::int32_t* ints, const double* do
         case Op::EqIntSlotConst: (++top)->i = ints[i->a] == i->b; break;
         case Op::NeIntSlotConst: (++top)->i = ints[i->a] != i->b; break;
         case Op::AddIntSlotConst: (++top)->i = fit32(static_cast<std::int64_t>(ints[i->a]) + i->b); break;
+        case Op::LoadDeadlock: (++top)->i = deadlocked_; break;
         }
     }
 }

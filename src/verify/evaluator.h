@@ -29,6 +29,9 @@ public:
     double real(const Program& p, const State& s) { return real(p, s.ints.data(), s.doubles.data()); }
     bool holds(const Program& p, const State& s) { return holds(p, s.ints.data(), s.doubles.data()); }
 
+    // What LoadDeadlock reads: set by the search for the state at hand.
+    void setDeadlocked(bool deadlocked) { deadlocked_ = deadlocked; }
+
 private:
     union Value {
         std::int64_t i;
@@ -38,6 +41,7 @@ private:
     void run(const Program& p, const std::int32_t* ints, const double* doubles);
 
     std::vector<Value> stack_;
+    bool deadlocked_ = false;
 };
 
 }  // namespace quorvel::verify

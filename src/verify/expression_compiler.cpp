@@ -40,6 +40,7 @@ public:
 
     std::vector<std::uint32_t> reads;
     bool foldVariables = true;
+    bool readsDeadlock = false;
 
     Fragment compile(const Expr& e) {
         switch (e.kind) {
@@ -54,7 +55,15 @@ public:
         }
         case ExprKind::Name: return name(e);
         case ExprKind::Member: return member(e);
-        case ExprKind::Deadlock: fail(e.offset, "deadlock can only be tested by a query of its own");
+        case ExprKind::Deadlock: {
+            if (!c_.query) fail(e.offset, "deadlock can only be tested in queries");
+            readsDeadlock = true;
+            Fragment f;
+            f.type = ValueType::Bool;
+            f.code.push_back(Instruction{Op::LoadDeadlock});
+            f.stack = 1;
+            return f;
+        }
         case ExprKind::Unary: return unary(e);
         case ExprKind::Binary: return binary(e);
         case ExprKind::Implies: return logical(e, *e.a, *e.b, true);
@@ -416,6 +425,7 @@ Program compileExpression(const Expr& expr, const CompileContext& context, Wante
     p.maxStack = f.stack;
     std::sort(compiler.reads.begin(), compiler.reads.end());
     p.reads = std::move(compiler.reads);
+    p.readsDeadlock = compiler.readsDeadlock;
     p.where = context.text.place(expr.offset);
     return p;
 }

@@ -34,6 +34,9 @@ enum class Op : std::uint8_t {
     LtIntSlotConst, LeIntSlotConst, GtIntSlotConst, GeIntSlotConst, EqIntSlotConst, NeIntSlotConst,
     // ints[a] + b
     AddIntSlotConst,
+    // Queries: whether the state has no enabled transition (the search
+    // tells the Evaluator before it runs the program).
+    LoadDeadlock,
 };
 
 struct Instruction {
@@ -52,6 +55,7 @@ struct Program {
     std::vector<std::uint32_t> reads;
     // The text it was compiled from starts here in the loaded model file.
     const char* where = nullptr;
+    bool readsDeadlock = false;
 
     bool empty() const { return code.empty(); }
 };
