@@ -1,0 +1,147 @@
+#include "apps/quorvel-verify/run.h"
+
+#include <cerrno>
+#include <cstdlib>
+#include <exception>
+#include <new>
+#include <optional>
+#include <string>
+
+#include "base/diagnostic.h"
+#include "base/failure.h"
+#include "base/printable.h"
+#include "base/source.h"
+#include "verify/model_reader.h"
+#include "verify/query.h"
+#include "verify/verification.h"
+
+namespace quorvel {
+namespace {
+
+constexpr const char* program = "quorvel-verify";
+
+// The status when some query could not be answered exactly.
+constexpr int notExactStatus = 6;
+
+constexpr const char* usage =
+    "Usage: quorvel-verify MODEL.xml [QUERIES] [--trace] [--max-states N] [--stats]\n";
+
+constexpr const char* help =
+    "Reads a model as quorvel writes it and answers its queries exactly.\n"
+    "\n"
+    "  MODEL.xml         the model (quorvel's standard output)\n"
+    "  QUERIES           the queries, one per line (quorvel's standard error);\n"
+    "                    without it the model is only read and checked\n"
+    "  --trace           print the shortest path for a satisfied E<> or a violated A[]\n"
+    "  --max-states N    store at most N states per query (default: about 2 GiB's worth)\n"
+    "  --stats           print the states stored, their size and the time per query\n"
+    "  -h, --help        print this help\n"
+    "\n"
+    "Exit status: 0 every query answered exactly (simulate and Pr queries are\n"
+    "not checked), 1 usage, 2 a file cannot be read, 3 not XML, 4 the model or a\n"
+    "query is outside the subset, ill-typed, or fails to evaluate, 5 output or\n"
+    "memory, 6 some query could not be answered exactly.\n";
+
+struct Arguments {
+    const char* model = nullptr;
+    const char* queries = nullptr;
+    verify::VerifyOptions options;
+};
+
+// Parses argv; throws Failure (Usage) with the reason.
+Arguments parseArguments(int argc, char** argv, bool& helpOnly) {
+    Arguments a;
+    for (int i = 1; i < argc; ++i) {
+        std::string arg = argv[i];
+        if (arg == "-h" || arg == "--help") {
+            helpOnly = true;
+            return a;
+        }
+        if (arg == "--trace") {
+            a.options.trace = true;
+        } else if (arg == "--stats") {
+            a.options.stats = true;
+        } else if (arg == "--max-states" || arg.rfind("--max-states=", 0) == 0) {
+            std::string value;
+            if (arg == "--max-states") {
+                if (i + 1 >= argc) throw Failure(FailureKind::Usage, "--max-states needs a number");
+                value = argv[++i];
+            } else {
+                value = arg.substr(13);
+            }
+            char* end = nullptr;
+            errno = 0;
+            unsigned long long n = std::strtoull(value.c_str(), &end, 10);
+            if (value.empty() || *end || errno || value[0] == '-' || n == 0)
+                throw Failure(FailureKind::Usage, "--max-states needs a positive number, not \"" + printable(value) + "\"");
+            a.options.maxStates = static_cast<std::size_t>(n);
+        } else if (arg.size() > 1 && arg[0] == '-') {
+            throw Failure(FailureKind::Usage, "unknown option " + printable(arg));
+        } else if (!a.model) {
+            a.model = argv[i];
+        } else if (!a.queries) {
+            a.queries = argv[i];
+        } else {
+            throw Failure(FailureKind::Usage, "one model and one query file at most; what is " + printable(arg) + "?");
+        }
+    }
+    if (!a.model) throw Failure(FailureKind::Usage, "no model file given");
+    return a;
+}
+
+}  // namespace
+
+int runVerify(int argc, char** argv, std::ostream& out, std::ostream& err) {
+    bool helpOnly = false;
+    Arguments args;
+    try {
+        args = parseArguments(argc, argv, helpOnly);
+    } catch (const Failure& e) {
+        report(err, program, nullptr, nullptr, Severity::Error, e.what());
+        err << usage;
+        err.flush();
+        return e.status();
+    }
+    if (helpOnly) {
+        out << usage << help;
+        out.flush();
+        return out ? 0 : static_cast<int>(FailureKind::Output);
+    }
+
+    Source model(args.model);
+    std::optional<Source> queries;
+    auto fail = [&](const char* where, const std::string& message, int status) {
+        out.flush();
+        const Source* at = &model;
+        if (queries && queries->contains(where)) at = &*queries;
+        report(err, program, at, where, Severity::Error, message);
+        return status;
+    };
+    try {
+        model.load();
+        verify::Model compiled = verify::readModel(model);
+        if (!args.queries) {
+            out << printable(model.path()) << ": the model is in the subset the built-in engine runs ("
+                << compiled.processes.size() << " processes, " << compiled.transitions.size() << " transitions, "
+                << compiled.variables.size() - compiled.processes.size() << " variables)\n";
+            out.flush();
+            return out ? 0 : fail(nullptr, "cannot write the results", static_cast<int>(FailureKind::Output));
+        }
+        queries.emplace(args.queries);
+        queries->load();
+        std::vector<verify::Query> list = verify::readQueries(*queries, compiled);
+        args.options.queryPath = printable(queries->path());
+        verify::Answers answers = verify::answerQueries(compiled, list, args.options, out);
+        out.flush();
+        if (!out) return fail(nullptr, "cannot write the results", static_cast<int>(FailureKind::Output));
+        return answers.notExact ? notExactStatus : 0;
+    } catch (const Failure& e) {
+        return fail(e.where(), e.what(), e.status());
+    } catch (const std::bad_alloc&) {
+        return fail(nullptr, "out of memory", static_cast<int>(FailureKind::Output));
+    } catch (const std::exception& e) {
+        return fail(nullptr, std::string("internal error: ") + e.what(), static_cast<int>(FailureKind::Output));
+    }
+}
+
+}  // namespace quorvel

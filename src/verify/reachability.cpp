@@ -1,0 +1,275 @@
+#include "verify/reachability.h"
+
+#include <algorithm>
+#include <cstring>
+#include <new>
+#include <stdexcept>
+
+#include "base/failure.h"
+#include "verify/state_set.h"
+
+namespace quorvel::verify {
+namespace {
+
+// The packed form of a state, in whole words for the layout and as bytes
+// for the set.
+struct Packed {
+    explicit Packed(const StateLayout& layout) : words(layout.words() + 1, 0) {}
+    const std::uint8_t* bytes() const { return reinterpret_cast<const std::uint8_t*>(words.data()); }
+    std::vector<std::uint64_t> words;
+};
+
+void load(const StateSet& set, std::uint32_t index, const StateLayout& layout, Packed& packed, std::int32_t* ints) {
+    std::memcpy(packed.words.data(), set.at(index), set.bytes());
+    layout.unpack(packed.words.data(), ints);
+}
+
+}  // namespace
+
+Reachability::Reachability(const Model& model)
+    : model_(model),
+      ranges_(reachableRanges(model)),
+      layout_(model, ranges_),
+      evaluator_(model),
+      initial_(initialState(model)) {
+    for (const Transition& t : model.transitions)
+        for (const Assignment& a : t.assignments)
+            if (model.variables[a.variable].kind == VariableKind::Double)
+                throw Failure(FailureKind::Content,
+                              "the exact engine stores no doubles: assigning the double " + model.variables[a.variable].name +
+                                  " on a transition is not supported (the model checker's symbolic engine excludes it too)",
+                              a.where);
+}
+
+bool Reachability::enabled(const std::int32_t* ints) {
+    enabled_.clear();
+    const double* doubles = initial_.doubles.data();
+    for (const Process& p : model_.processes) {
+        const std::vector<std::uint32_t>& out = p.outgoing[static_cast<std::size_t>(ints[model_.variables[p.locationVariable].slot])];
+        for (std::uint32_t t : out) {
+            const Transition& tr = model_.transitions[t];
+            bool holds;
+            try {
+                holds = evaluator_.holds(tr.guard, ints, doubles);
+            } catch (const EvaluationError& e) {
+                evaluationFailure(tr, tr.guard.where, ints, e.what());
+            }
+            if (holds) enabled_.push_back(t);
+        }
+    }
+    return !enabled_.empty();
+}
+
+void Reachability::fire(const Transition& t, std::int32_t* ints) {
+    const Process& p = model_.processes[t.process];
+    const double* doubles = initial_.doubles.data();
+    for (const Assignment& a : t.assignments) {
+        const Variable& v = model_.variables[a.variable];
+        std::int64_t value;
+        try {
+            value = evaluator_.integer(a.value, ints, doubles);
+        } catch (const EvaluationError& e) {
+            evaluationFailure(t, a.where, ints, e.what());
+        }
+        if (value < v.low || value > v.high)
+            evaluationFailure(t, a.where, ints,
+                              "the value " + std::to_string(value) + " assigned to " + v.name + " is outside its range [" +
+                                  std::to_string(v.low) + "," + std::to_string(v.high) + "]");
+        if (!layout_.fits(v.slot, value))
+            throw std::logic_error("the range analysis missed the value " + std::to_string(value) + " of " + v.name);
+        ints[v.slot] = static_cast<std::int32_t>(value);
+    }
+    ints[model_.variables[p.locationVariable].slot] = static_cast<std::int32_t>(t.target);
+}
+
+void Reachability::evaluationFailure(const Transition& t, const char* where, const std::int32_t* ints,
+                                     const std::string& what) const {
+    throw Failure(FailureKind::Content,
+                  what + " (process " + model_.processes[t.process].name + ", transition " + describeTransition(model_, t) +
+                      ", in the state " + describeState(model_, ints, true) + ")",
+                  where);
+}
+
+std::vector<Step> Reachability::path(const StateSet& set, const std::vector<std::uint32_t>& parents, std::uint32_t last) {
+    std::vector<std::uint32_t> chain{last};
+    while (chain.back() != 0) chain.push_back(parents[chain.back()]);
+    Packed packed(layout_), probe(layout_);
+    std::vector<Step> steps;
+    std::vector<std::int32_t> ints = initial_.ints, next;
+    steps.push_back(Step{-1, initial_});
+    for (std::size_t i = chain.size() - 1; i-- > 0;) {
+        // The transition that led there: the first enabled one whose
+        // successor is that state.
+        const std::uint8_t* wanted = set.at(chain[i]);
+        enabled(ints.data());
+        std::vector<std::uint32_t> candidates = enabled_;
+        for (std::uint32_t t : candidates) {
+            next = ints;
+            fire(model_.transitions[t], next.data());
+            layout_.pack(next.data(), probe.words.data());
+            if (std::memcmp(probe.bytes(), wanted, set.bytes()) != 0) continue;
+            ints = next;
+            Step step{static_cast<int>(t), initial_};
+            step.state.ints = ints;
+            steps.push_back(std::move(step));
+            break;
+        }
+    }
+    return steps;
+}
+
+bool Reachability::formulaHolds(const Program& formula, bool negate, const std::int32_t* ints, bool deadlocked) {
+    evaluator_.setDeadlocked(deadlocked);
+    try {
+        return evaluator_.holds(formula, ints, initial_.doubles.data()) != negate;
+    } catch (const EvaluationError& e) {
+        throw Failure(FailureKind::Content,
+                      std::string(e.what()) + " in the query, in the state " + describeState(model_, ints, true));
+    }
+}
+
+SearchResult Reachability::search(const Program& goal, bool negate, std::size_t maxStates, bool witness) {
+    SearchResult result;
+    StateSet set(layout_.bytes());
+    std::vector<std::uint32_t> parents;
+    Packed packed(layout_);
+    std::vector<std::int32_t> current = initial_.ints, scratch;
+    maxStates = std::min(std::max<std::size_t>(maxStates, 1), maxStateBudget);
+    try {
+        layout_.pack(current.data(), packed.words.data());
+        set.insert(packed.bytes());
+        if (witness) parents.push_back(0);
+        for (std::size_t next = 0; next < set.size(); ++next) {
+            load(set, static_cast<std::uint32_t>(next), layout_, packed, current.data());
+            // Guards first only when the goal asks about deadlock: a goal
+            // that holds needs no successors.
+            bool any = goal.readsDeadlock ? enabled(current.data()) : true;
+            if (formulaHolds(goal, negate, current.data(), !any)) {
+                result.found = true;
+                if (witness) result.witness = path(set, parents, static_cast<std::uint32_t>(next));
+                break;
+            }
+            if (!goal.readsDeadlock) any = enabled(current.data());
+            for (std::size_t k = 0; any && k < enabled_.size(); ++k) {
+                scratch = current;
+                fire(model_.transitions[enabled_[k]], scratch.data());
+                layout_.pack(scratch.data(), packed.words.data());
+                // Full: a state seen before is fine, a new one ends the search undecided.
+                if (set.size() >= maxStates) {
+                    if (set.contains(packed.bytes())) continue;
+                    result.states = set.size();
+                    result.memoryBytes = set.memoryBytes();
+                    return result;
+                }
+                if (set.insert(packed.bytes()).second && witness) parents.push_back(static_cast<std::uint32_t>(next));
+            }
+        }
+        result.exhausted = !result.found;
+    } catch (const std::bad_alloc&) {
+        result.found = result.exhausted = false;
+        result.outOfMemory = true;
+        result.witness.clear();
+    }
+    result.states = set.size();
+    result.memoryBytes = set.memoryBytes();
+    return result;
+}
+
+SearchResult Reachability::existsGlobally(const Program& formula, bool negate, std::size_t maxStates) {
+    enum : std::uint8_t { White, Grey, Black };
+    struct Frame {
+        std::uint32_t state;
+        std::size_t next;  // into successors
+        std::size_t end;
+    };
+    SearchResult result;
+    StateSet set(layout_.bytes());
+    std::vector<std::uint8_t> colour;
+    std::vector<std::uint32_t> successors;
+    std::vector<Frame> stack;
+    Packed packed(layout_);
+    std::vector<std::int32_t> current = initial_.ints, scratch;
+    maxStates = std::min(std::max<std::size_t>(maxStates, 1), maxStateBudget);
+
+    // Enters a state: true when the search is over (found, or full).
+    auto enter = [&](std::uint32_t index) {
+        load(set, index, layout_, packed, current.data());
+        bool any = enabled(current.data());
+        if (!formulaHolds(formula, negate, current.data(), !any)) {
+            colour[index] = Black;
+            return false;
+        }
+        if (!any) {
+            result.found = true;  // a path that ends here, in a deadlock
+            return true;
+        }
+        colour[index] = Grey;
+        std::size_t begin = successors.size();
+        for (std::uint32_t t : enabled_) {
+            scratch = current;
+            fire(model_.transitions[t], scratch.data());
+            layout_.pack(scratch.data(), packed.words.data());
+            if (set.size() >= maxStates && !set.contains(packed.bytes())) return true;
+            auto [at, added] = set.insert(packed.bytes());
+            if (added) colour.push_back(White);
+            successors.push_back(at);
+        }
+        stack.push_back(Frame{index, begin, successors.size()});
+        return false;
+    };
+
+    try {
+        layout_.pack(current.data(), packed.words.data());
+        set.insert(packed.bytes());
+        colour.push_back(White);
+        bool over = enter(0);
+        while (!over && !stack.empty()) {
+            Frame& top = stack.back();
+            if (top.next == top.end) {
+                colour[top.state] = Black;
+                successors.resize(stack.size() > 1 ? stack[stack.size() - 2].end : 0);
+                stack.pop_back();
+                continue;
+            }
+            std::uint32_t s = successors[top.next++];
+            if (colour[s] == Grey) {
+                result.found = true;  // a cycle through formula states
+                over = true;
+            } else if (colour[s] == White) {
+                over = enter(s);
+            }
+        }
+        result.exhausted = !over;
+    } catch (const std::bad_alloc&) {
+        result.found = result.exhausted = false;
+        result.outOfMemory = true;
+    }
+    result.states = set.size();
+    result.memoryBytes = set.memoryBytes();
+    return result;
+}
+
+std::string describeTransition(const Model& model, const Transition& t) {
+    const Process& p = model.processes[t.process];
+    return p.name + "." + p.locations[t.source].name + " -> " + p.name + "." + p.locations[t.target].name;
+}
+
+std::string describeState(const Model& model, const std::int32_t* ints, bool all) {
+    std::string text;
+    for (const Variable& v : model.variables) {
+        if (v.kind == VariableKind::Double) continue;
+        if (v.kind == VariableKind::Location) {
+            const Process& p = model.processes[static_cast<std::size_t>(v.process)];
+            if (p.locations.size() < 2) continue;
+            if (!text.empty()) text += ' ';
+            text += p.name + "." + p.locations[static_cast<std::size_t>(ints[v.slot])].name;
+            continue;
+        }
+        if (!all && !v.assigned) continue;
+        if (!text.empty()) text += ' ';
+        text += v.name + "=" + std::to_string(ints[v.slot]);
+    }
+    return text.empty() ? "(no variables)" : text;
+}
+
+}  // namespace quorvel::verify

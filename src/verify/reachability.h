@@ -1,0 +1,85 @@
+// The exact engine: breadth-first search over the reachable states of a
+// model without clocks, each stored packed (state_layout.h) in a hash set
+// (state_set.h). A state is the value of every variable and the location
+// of every process; a transition is enabled when its process is at its
+// source and its guard holds, and taking it runs its assignments in order.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "verify/evaluator.h"
+#include "verify/model.h"
+#include "verify/range_analysis.h"
+#include "verify/state_layout.h"
+
+namespace quorvel::verify {
+
+// More states than this are never stored: the index is 32 bits wide.
+constexpr std::size_t maxStateBudget = 4000000000u;
+
+struct Step {
+    int transition = -1;  // into Model::transitions; -1 for the initial state
+    State state;          // after it
+};
+
+struct SearchResult {
+    bool found = false;       // a state satisfying the goal was reached
+    bool exhausted = false;   // every reachable state was seen (with found false: none does)
+    bool outOfMemory = false; // memory ran out (neither found nor exhausted)
+    std::size_t states = 0;   // stored
+    std::size_t memoryBytes = 0;
+    std::vector<Step> witness;  // the shortest path to the goal, when asked for and found
+};
+
+class Reachability {
+public:
+    // Throws Failure (Content) when the model assigns a double on a
+    // transition: the exact engine stores no doubles.
+    explicit Reachability(const Model& model);
+
+    // Searches for a state where `goal` holds (or, with `negate`, where it
+    // does not), storing at most `maxStates` states. Throws Failure
+    // (Content) on an evaluation error, naming the process, the transition
+    // and the state, as the model checker aborts on them.
+    SearchResult search(const Program& goal, bool negate, std::size_t maxStates, bool witness);
+
+    // Whether some path visits only states where `formula` holds (or,
+    // with `negate`, where it does not) and is infinite or ends in a
+    // deadlock: E[] formula, and the negation of A<> formula.
+    SearchResult existsGlobally(const Program& formula, bool negate, std::size_t maxStates);
+
+    const StateLayout& layout() const { return layout_; }
+    const Model& model() const { return model_; }
+
+private:
+    // Evaluates the enabled transitions of `ints` into enabled_; true
+    // when there are any.
+    bool enabled(const std::int32_t* ints);
+    // Runs transition t's assignments on `ints` (a copy of the source).
+    void fire(const Transition& t, std::int32_t* ints);
+    [[noreturn]] void evaluationFailure(const Transition& t, const char* where, const std::int32_t* ints,
+                                        const std::string& what) const;
+    std::vector<Step> path(const class StateSet& set, const std::vector<std::uint32_t>& parents, std::uint32_t last);
+    // The formula at a state whose enabled transitions enabled() has found.
+    bool formulaHolds(const Program& formula, bool negate, const std::int32_t* ints, bool deadlocked);
+
+    const Model& model_;
+    std::vector<Interval> ranges_;
+    StateLayout layout_;
+    Evaluator evaluator_;
+    State initial_;
+    std::vector<std::uint32_t> enabled_;
+};
+
+// "A=1 B=0 P.L1" for diagnostics and traces: every variable that some
+// transition changes, and the location of every process that has more
+// than one; `all` shows every variable.
+std::string describeState(const Model& model, const std::int32_t* ints, bool all = false);
+
+// "P: L0 -> L1" of a transition.
+std::string describeTransition(const Model& model, const Transition& t);
+
+}  // namespace quorvel::verify

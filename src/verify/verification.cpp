@@ -1,0 +1,102 @@
+#include "verify/verification.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <memory>
+
+#include "verify/reachability.h"
+#include "verify/trace.h"
+
+namespace quorvel::verify {
+namespace {
+
+void printStats(std::ostream& out, const SearchResult& r, const Reachability& engine, double seconds) {
+    char line[256];
+    double perState = r.states ? static_cast<double>(r.memoryBytes) / static_cast<double>(r.states) : 0;
+    std::snprintf(line, sizeof line,
+                  "    states: %zu stored, %zu bytes packed each (%zu bits), %.1f bytes per state in memory; %.6f s\n",
+                  r.states, engine.layout().bytes(), engine.layout().bits(), perState, seconds);
+    out << line;
+}
+
+std::string notDecided(const SearchResult& r, std::size_t budget) {
+    if (r.outOfMemory)
+        return " -- Formula is not decided exactly: memory ran out after " + std::to_string(r.states) + " states.";
+    return " -- Formula is not decided exactly: the state budget ran out after " + std::to_string(r.states) +
+           " states (of " + std::to_string(budget) + "; raise it with --max-states).";
+}
+
+}  // namespace
+
+std::size_t defaultStateBudget(std::size_t packedBytes) {
+    // The index adds up to 4 bytes / 0.375 load per state; a witness's parent 4 more.
+    std::size_t perState = packedBytes + 15;
+    return std::min<std::size_t>(100000000, (std::size_t{2} << 30) / perState);
+}
+
+Answers answerQueries(const Model& model, const std::vector<Query>& queries, const VerifyOptions& options,
+                      std::ostream& out) {
+    Answers answers;
+    std::unique_ptr<Reachability> engine;
+    for (std::size_t i = 0; i < queries.size(); ++i) {
+        const Query& q = queries[i];
+        out << "Verifying formula " << i + 1 << " at " << options.queryPath << ':' << q.line << '\n';
+        switch (q.kind) {
+        case QueryKind::Simulate:
+        case QueryKind::Probability:
+            out << " -- Not checked: " << (q.kind == QueryKind::Simulate ? "simulate" : "Pr")
+                << " queries need stochastic runs, which the exact engine does not make.\n";
+            ++answers.stochastic;
+            out.flush();
+            continue;
+        case QueryKind::Unsupported:
+            out << " -- Not checked: " << q.reason << ".\n";
+            ++answers.notExact;
+            out.flush();
+            continue;
+        default: break;
+        }
+        if (!engine) engine = std::make_unique<Reachability>(model);
+        std::size_t budget = options.maxStates ? options.maxStates : defaultStateBudget(engine->layout().bytes());
+        auto start = std::chrono::steady_clock::now();
+        SearchResult r;
+        bool satisfied = false;
+        bool trace = false;
+        switch (q.kind) {
+        case QueryKind::Reachable:
+            r = engine->search(q.formula, false, budget, options.trace);
+            satisfied = r.found;
+            trace = r.found;
+            break;
+        case QueryKind::Invariant:
+            r = engine->search(q.formula, true, budget, options.trace);
+            satisfied = !r.found;
+            trace = r.found;
+            break;
+        case QueryKind::ExistsGlobally:
+            r = engine->existsGlobally(q.formula, false, budget);
+            satisfied = r.found;
+            break;
+        case QueryKind::Inevitable:
+            r = engine->existsGlobally(q.formula, true, budget);
+            satisfied = !r.found;
+            break;
+        default: break;
+        }
+        double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        if (r.found || r.exhausted) {
+            out << (satisfied ? " -- Formula is satisfied.\n" : " -- Formula is NOT satisfied.\n");
+            ++answers.exact;
+            if (trace && options.trace) printTrace(out, model, r.witness);
+        } else {
+            out << notDecided(r, budget) << '\n';
+            ++answers.notExact;
+        }
+        if (options.stats) printStats(out, r, *engine, seconds);
+        out.flush();
+    }
+    return answers;
+}
+
+}  // namespace quorvel::verify
