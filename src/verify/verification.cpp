@@ -6,6 +6,7 @@
 #include <memory>
 
 #include "verify/reachability.h"
+#include "verify/stochastic/stochastic_engine.h"
 #include "verify/trace.h"
 
 namespace quorvel::verify {
@@ -39,12 +40,25 @@ Answers answerQueries(const Model& model, const std::vector<Query>& queries, con
                       std::ostream& out) {
     Answers answers;
     std::unique_ptr<Reachability> engine;
+    std::unique_ptr<stochastic::StochasticEngine> runs;
+    auto stochasticEngine = [&]() -> stochastic::StochasticEngine& {
+        if (!runs) runs = std::make_unique<stochastic::StochasticEngine>(model, *options.runs);
+        return *runs;
+    };
     for (std::size_t i = 0; i < queries.size(); ++i) {
         const Query& q = queries[i];
         out << "Verifying formula " << i + 1 << " at " << options.queryPath << ':' << q.line << '\n';
         switch (q.kind) {
         case QueryKind::Simulate:
         case QueryKind::Probability:
+            if (options.runs) {
+                ++answers.stochastic;
+                if (stochasticEngine().answer(q, out).interrupted) {
+                    answers.interrupted = true;
+                    return answers;
+                }
+                continue;
+            }
             out << " -- Not checked: " << (q.kind == QueryKind::Simulate ? "simulate" : "Pr")
                 << " queries need stochastic runs, which the exact engine does not make.\n";
             ++answers.stochastic;
@@ -89,9 +103,20 @@ Answers answerQueries(const Model& model, const std::vector<Query>& queries, con
             out << (satisfied ? " -- Formula is satisfied.\n" : " -- Formula is NOT satisfied.\n");
             ++answers.exact;
             if (trace && options.trace) printTrace(out, model, r.witness);
+        } else if (q.kind == QueryKind::Reachable && options.runs && options.runs->reachByRuns &&
+                   stochasticEngine().reach(q.formula, out).reached) {
+            // A run that reaches the formula is a path of the model.
+            ++answers.exact;
         } else {
-            out << notDecided(r, budget) << '\n';
+            out << notDecided(r, budget);
+            if (q.kind == QueryKind::Reachable && options.runs && options.runs->reachByRuns)
+                out << "\n    (" << stochasticEngine().reachSummary() << ")";
+            out << '\n';
             ++answers.notExact;
+            if (options.runs && options.runs->stop && options.runs->stop->load() == stochastic::Stopping) {
+                answers.interrupted = true;
+                return answers;
+            }
         }
         if (options.stats) printStats(out, r, *engine, seconds);
         out.flush();

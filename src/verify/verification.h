@@ -10,6 +10,7 @@
 
 #include "verify/model.h"
 #include "verify/query.h"
+#include "verify/stochastic/run_options.h"
 
 namespace quorvel::verify {
 
@@ -18,6 +19,9 @@ struct VerifyOptions {
     bool trace = false;        // print the shortest witness or counterexample
     bool stats = false;        // print states stored, bytes per state and time per query
     std::size_t maxStates = 0; // 0: defaultStateBudget()
+    // simulate and Pr queries, and the E<> fallback, are answered by
+    // stochastic runs with these options; when null they are not checked.
+    const stochastic::RunOptions* runs = nullptr;
 };
 
 // States stored before a search gives up: as many as fit in about 2 GiB
@@ -28,6 +32,7 @@ struct Answers {
     std::size_t exact = 0;      // answered exactly
     std::size_t notExact = 0;   // budget or memory ran out, or a kind the engine does not answer
     std::size_t stochastic = 0; // simulate and Pr, left to stochastic runs
+    bool interrupted = false;   // Ctrl-C during runs: the queries after it were not begun
 };
 
 // Throws Failure (Content) on an evaluation error, after printing the

@@ -14,6 +14,7 @@
 #include "verify/model_reader.h"
 #include "verify/query.h"
 #include "verify/verification.h"
+#include "apps/quorvel-verify/stochastic_arguments.h"
 
 namespace quorvel {
 namespace {
@@ -24,7 +25,8 @@ constexpr const char* program = "quorvel-verify";
 constexpr int notExactStatus = 6;
 
 constexpr const char* usage =
-    "Usage: quorvel-verify MODEL.xml [QUERIES] [--trace] [--max-states N] [--stats]\n";
+    "Usage: quorvel-verify MODEL.xml [QUERIES] [--trace] [--max-states N] [--stats]\n"
+    "       [--runs N] [--epsilon E] [--alpha A] [--seed S] [-j N] [--csv FILE] [--plot FILE]\n";
 
 constexpr const char* help =
     "Reads a model as quorvel writes it and answers its queries exactly.\n"
@@ -37,16 +39,30 @@ constexpr const char* help =
     "  --stats           print the states stored, their size and the time per query\n"
     "  -h, --help        print this help\n"
     "\n"
-    "Exit status: 0 every query answered exactly (simulate and Pr queries are\n"
-    "not checked), 1 usage, 2 a file cannot be read, 3 not XML, 4 the model or a\n"
+    "Exit status: 0 every query answered (simulate and Pr by runs), 1 usage, 2 a file cannot be read, 3 not XML, 4 the model or a\n"
     "query is outside the subset, ill-typed, or fails to evaluate, 5 output or\n"
-    "memory, 6 some query could not be answered exactly.\n";
+    "memory, 6 some query could not be answered exactly, 130 Ctrl-C stopped the\n"
+    "stochastic runs (the answers printed cover the runs finished).\n";
 
 struct Arguments {
     const char* model = nullptr;
     const char* queries = nullptr;
     verify::VerifyOptions options;
+    stochastic::RunOptions runs;
 };
+
+// The status when Ctrl-C stopped the runs, as for a shell's interrupted job.
+constexpr int interruptedStatus = 130;
+
+// The model's file name without folders and extension, for plot titles.
+std::string modelName(const char* path) {
+    std::string name = path;
+    const std::size_t slash = name.rfind('/');
+    if (slash != std::string::npos) name.erase(0, slash + 1);
+    const std::size_t dot = name.rfind('.');
+    if (dot != std::string::npos && dot > 0) name.erase(dot);
+    return name;
+}
 
 // Parses argv; throws Failure (Usage) with the reason.
 Arguments parseArguments(int argc, char** argv, bool& helpOnly) {
@@ -75,6 +91,7 @@ Arguments parseArguments(int argc, char** argv, bool& helpOnly) {
             if (value.empty() || *end || errno || value[0] == '-' || n == 0)
                 throw Failure(FailureKind::Usage, "--max-states needs a positive number, not \"" + printable(value) + "\"");
             a.options.maxStates = static_cast<std::size_t>(n);
+        } else if (parseStochasticOption(argc, argv, i, a.runs)) {
         } else if (arg.size() > 1 && arg[0] == '-') {
             throw Failure(FailureKind::Usage, "unknown option " + printable(arg));
         } else if (!a.model) {
@@ -91,7 +108,7 @@ Arguments parseArguments(int argc, char** argv, bool& helpOnly) {
 
 }  // namespace
 
-int runVerify(int argc, char** argv, std::ostream& out, std::ostream& err) {
+int runVerify(int argc, char** argv, std::ostream& out, std::ostream& err, std::atomic<int>* stop) {
     bool helpOnly = false;
     Arguments args;
     try {
@@ -103,7 +120,7 @@ int runVerify(int argc, char** argv, std::ostream& out, std::ostream& err) {
         return e.status();
     }
     if (helpOnly) {
-        out << usage << help;
+        out << usage << help << '\n' << stochasticHelp;
         out.flush();
         return out ? 0 : static_cast<int>(FailureKind::Output);
     }
@@ -131,9 +148,19 @@ int runVerify(int argc, char** argv, std::ostream& out, std::ostream& err) {
         queries->load();
         std::vector<verify::Query> list = verify::readQueries(*queries, compiled);
         args.options.queryPath = printable(queries->path());
+        args.runs.stop = stop;
+        args.runs.statistics = args.options.stats;
+        args.runs.modelName = modelName(args.model);
+        args.options.runs = &args.runs;
         verify::Answers answers = verify::answerQueries(compiled, list, args.options, out);
         out.flush();
         if (!out) return fail(nullptr, "cannot write the results", static_cast<int>(FailureKind::Output));
+        if (answers.interrupted) {
+            report(err, program, nullptr, nullptr, Severity::Note,
+                   "interrupted: the answers above cover the runs finished; the queries after them were not begun");
+            err.flush();
+            return interruptedStatus;
+        }
         return answers.notExact ? notExactStatus : 0;
     } catch (const Failure& e) {
         return fail(e.where(), e.what(), e.status());

@@ -3,11 +3,13 @@
 // printed.
 #pragma once
 
+#include <atomic>
 #include <ostream>
 
 namespace quorvel {
 
 // Returns the exit status; results go to `out`, diagnostics to `err`.
-int runVerify(int argc, char** argv, std::ostream& out, std::ostream& err);
+// `stop`, when given, is the Ctrl-C flag (verify/stochastic/run_options.h).
+int runVerify(int argc, char** argv, std::ostream& out, std::ostream& err, std::atomic<int>* stop = nullptr);
 
 }  // namespace quorvel

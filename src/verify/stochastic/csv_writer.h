@@ -17,7 +17,7 @@ public:
     // Writes the header line. Names are quoted where CSV needs it.
     CsvWriter(std::ostream& out, const std::vector<std::string>& names);
 
-    // `run` counts from 1, as the results print it.
+    // `run` counts from 0, as the results print it.
     void write(std::size_t run, const Trajectory& trajectory);
 
 private:

@@ -5,26 +5,15 @@
 
 #include "base/failure.h"
 #include "verify/arithmetic.h"
+#include "verify/reachability.h"
 #include "verify/stochastic/number_text.h"
+#include "verify/stochastic/run_options.h"
 
 namespace quorvel::stochastic {
 namespace {
 
 std::string stateText(const verify::Model& model, const verify::State& state) {
-    std::string text;
-    for (const verify::Variable& v : model.variables) {
-        if (v.kind == verify::VariableKind::Location) continue;
-        if (!text.empty()) text += ", ";
-        text += v.name + "=";
-        if (v.kind == verify::VariableKind::Double) appendNumber(text, state.doubles[v.slot]);
-        else text += std::to_string(state.ints[v.slot]);
-    }
-    for (const verify::Process& p : model.processes) {
-        if (p.locations.size() < 2) continue;
-        const verify::Variable& v = model.variables[p.locationVariable];
-        text += (text.empty() ? "" : ", ") + p.name + "." + p.locations[static_cast<std::size_t>(state.ints[v.slot])].name;
-    }
-    return text.empty() ? "the initial state" : text;
+    return verify::describeState(model, state.ints.data());
 }
 
 }  // namespace
@@ -80,7 +69,24 @@ void Simulator::fire(std::uint32_t index) {
     state_.ints[locationSlots_[t.process]] = static_cast<std::int32_t>(t.target);
 }
 
-RunEnd Simulator::run(RandomStream& random, double horizon, RunObserver& observer, const std::atomic<bool>* stop) {
+bool Simulator::deadlocked(const verify::State& state) {
+    for (std::size_t p = 0; p < model_.processes.size(); ++p) {
+        for (std::uint32_t t : model_.processes[p].outgoing[static_cast<std::size_t>(state.ints[locationSlots_[p]])]) {
+            try {
+                if (evaluator_.holds(model_.transitions[t].guard, state)) return false;
+            } catch (const verify::EvaluationError& e) {
+                throw Failure(FailureKind::Content,
+                              std::string(e.what()) + " in a guard of " + model_.processes[p].name + " in the state " +
+                                  stateText(model_, state),
+                              model_.transitions[t].guard.where);
+            }
+        }
+    }
+    return true;
+}
+
+RunEnd Simulator::run(RandomStream& random, double horizon, RunObserver& observer, const std::atomic<int>* stop,
+                      std::uint64_t maxFirings) {
     state_ = verify::initialState(model_);
     RunEnd end;
     for (std::uint32_t p = 0; p < model_.processes.size(); ++p) rates_.set(p, rateOf(p));
@@ -90,6 +96,11 @@ RunEnd Simulator::run(RandomStream& random, double horizon, RunObserver& observe
     }
     double time = 0;
     for (;;) {
+        if (end.firings >= maxFirings) {
+            end.time = time;
+            end.firingLimit = true;
+            return end;
+        }
         const double total = rates_.total();
         if (!(total > 0)) break;  // nothing can fire: the state stays as it is until the horizon
         const double next = time + random.exponential(total);
@@ -131,7 +142,7 @@ RunEnd Simulator::run(RandomStream& random, double horizon, RunObserver& observe
             end.endedByObserver = true;
             return end;
         }
-        if ((end.firings & 1023) == 0 && stop && stop->load(std::memory_order_relaxed)) {
+        if ((end.firings & 1023) == 0 && stop && stop->load(std::memory_order_relaxed) == Stopping) {
             end.time = time;
             end.interrupted = true;
             return end;

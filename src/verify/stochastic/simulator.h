@@ -8,6 +8,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <limits>
 #include <vector>
 
 #include "verify/evaluator.h"
@@ -31,7 +32,8 @@ struct RunEnd {
     double time = 0;             // the horizon, or when the observer ended the run
     std::uint64_t firings = 0;
     bool endedByObserver = false;
-    bool interrupted = false;    // `stop` was set: the run is not finished
+    bool firingLimit = false;    // maxFirings was reached before the horizon
+    bool interrupted = false;    // `stop` became Stopping: the run is not finished
 };
 
 // One per thread: it owns the evaluator, the state and the sum tree.
@@ -43,8 +45,14 @@ public:
     // process with a positive rate has no enabled transition (the model is
     // ill-formed for this semantics), or on an evaluation error; each names
     // the process, the transition where there is one, and the state.
+    // The run ends at `horizon`, or after `maxFirings` firings, whichever
+    // comes first.
     RunEnd run(RandomStream& random, double horizon, RunObserver& observer,
-               const std::atomic<bool>* stop = nullptr);
+               const std::atomic<int>* stop = nullptr, std::uint64_t maxFirings = std::numeric_limits<std::uint64_t>::max());
+
+    // Whether no transition of any process is enabled in `state`, for
+    // formulas that test deadlock.
+    bool deadlocked(const verify::State& state);
 
 private:
     double rateOf(std::uint32_t process);
