@@ -202,7 +202,7 @@ private:
         case TokenKind::ColonAssign:
             in_.failAt(t, "assignments inside expressions are not supported by the built-in engine");
         default:
-            in_.failAt(t, "expected an expression, found " + in_.describe(t));
+            in_.unexpected(t, "an expression");
         }
     }
 
@@ -245,8 +245,14 @@ bool TokenStream::acceptWord(std::string_view word) {
 
 Token TokenStream::expect(TokenKind kind, const char* what) {
     const Token& t = peek();
-    if (t.kind != kind) failAt(t, std::string("expected ") + what + ", found " + describe(t));
+    if (t.kind != kind) unexpected(t, what);
     return next();
+}
+
+void TokenStream::unexpected(const Token& t, const std::string& what) const {
+    if (t.kind == TokenKind::Unsupported)
+        failAt(t, "the operator \"" + printable(spell(t)) + "\" is not supported by the built-in engine");
+    failAt(t, "expected " + what + ", found " + describe(t));
 }
 
 std::string TokenStream::describe(const Token& t) const {
@@ -262,8 +268,7 @@ std::unique_ptr<Expr> parseExpression(TokenStream& in, const ExpressionOptions& 
     Parser parser(in, options);
     auto e = parser.expression();
     const Token& t = in.peek();
-    if (t.kind == TokenKind::Unsupported)
-        in.failAt(t, "the operator \"" + printable(in.spell(t)) + "\" is not supported by the built-in engine");
+    if (t.kind == TokenKind::Unsupported) in.unexpected(t, "");
     return e;
 }
 
@@ -300,8 +305,7 @@ std::vector<AssignmentSyntax> parseAssignments(TokenStream& in) {
             case TokenKind::PercentAssign: a.kind = AssignKind::Modulo; break;
             case TokenKind::PlusPlus: a.kind = AssignKind::Increment; break;
             case TokenKind::MinusMinus: a.kind = AssignKind::Decrement; break;
-            case TokenKind::Unsupported:
-                in.failAt(op, "the operator \"" + printable(in.spell(op)) + "\" is not supported by the built-in engine");
+            case TokenKind::Unsupported: in.unexpected(op, "");
             default:
                 in.failAt(op, "expected an assignment (=, +=, -=, ++, --) to " + a.target->name + ", found " +
                                   in.describe(op));
@@ -311,8 +315,7 @@ std::vector<AssignmentSyntax> parseAssignments(TokenStream& in) {
         list.push_back(std::move(a));
     } while (in.accept(TokenKind::Comma));
     const Token& t = in.peek();
-    if (t.kind != TokenKind::End)
-        in.failAt(t, "expected ',' or the end of the assignments, found " + in.describe(t));
+    if (t.kind != TokenKind::End) in.unexpected(t, "',' or the end of the assignments");
     return list;
 }
 

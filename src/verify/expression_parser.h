@@ -28,6 +28,8 @@ public:
     // A description of the token for "expected X, found Y" messages.
     std::string describe(const Token& t) const;
     [[noreturn]] void fail(std::uint32_t offset, const std::string& message) const;
+    // "expected WHAT, found ...", or that the operator found is not supported.
+    [[noreturn]] void unexpected(const Token& t, const std::string& what) const;
     [[noreturn]] void failAt(const Token& t, const std::string& message) const { fail(t.offset, message); }
 
 private:

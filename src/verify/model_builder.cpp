@@ -200,8 +200,7 @@ private:
 
     static void endOfLabel(TokenStream& in, const char* label) {
         const Token& t = in.peek();
-        if (t.kind != TokenKind::End)
-            in.failAt(t, std::string("expected the end of the ") + label + ", found " + in.describe(t));
+        if (t.kind != TokenKind::End) in.unexpected(t, std::string("the end of the ") + label);
     }
 
     std::uint32_t assignable(const Expr& target, const Scope& scope, TokenStream& in) {

@@ -64,7 +64,7 @@ Query readQuery(std::string_view text, const char* where, const Model& model) {
         q.reason = "leads-to (-->) queries are not answered by the built-in engine";
         return q;
     }
-    if (rest.kind != TokenKind::End) in.failAt(rest, "expected the end of the query, found " + in.describe(rest));
+    if (rest.kind != TokenKind::End) in.unexpected(rest, "the end of the query");
     CompileContext context{*model.globals, model, placed, true};
     q.formula = compileExpression(*formula, context, Wanted::Bool);
     return q;

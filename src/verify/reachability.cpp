@@ -175,78 +175,10 @@ SearchResult Reachability::search(const Program& goal, bool negate, std::size_t 
     return result;
 }
 
-SearchResult Reachability::existsGlobally(const Program& formula, bool negate, std::size_t maxStates) {
-    enum : std::uint8_t { White, Grey, Black };
-    struct Frame {
-        std::uint32_t state;
-        std::size_t next;  // into successors
-        std::size_t end;
-    };
-    SearchResult result;
-    StateSet set(layout_.bytes());
-    std::vector<std::uint8_t> colour;
-    std::vector<std::uint32_t> successors;
-    std::vector<Frame> stack;
-    Packed packed(layout_);
-    std::vector<std::int32_t> current = initial_.ints, scratch;
-    maxStates = std::min(std::max<std::size_t>(maxStates, 1), maxStateBudget);
-
-    // Enters a state: true when the search is over (found, or full).
-    auto enter = [&](std::uint32_t index) {
-        load(set, index, layout_, packed, current.data());
-        bool any = enabled(current.data());
-        if (!formulaHolds(formula, negate, current.data(), !any)) {
-            colour[index] = Black;
-            return false;
-        }
-        if (!any) {
-            result.found = true;  // a path that ends here, in a deadlock
-            return true;
-        }
-        colour[index] = Grey;
-        std::size_t begin = successors.size();
-        for (std::uint32_t t : enabled_) {
-            scratch = current;
-            fire(model_.transitions[t], scratch.data());
-            layout_.pack(scratch.data(), packed.words.data());
-            if (set.size() >= maxStates && !set.contains(packed.bytes())) return true;
-            auto [at, added] = set.insert(packed.bytes());
-            if (added) colour.push_back(White);
-            successors.push_back(at);
-        }
-        stack.push_back(Frame{index, begin, successors.size()});
-        return false;
-    };
-
-    try {
-        layout_.pack(current.data(), packed.words.data());
-        set.insert(packed.bytes());
-        colour.push_back(White);
-        bool over = enter(0);
-        while (!over && !stack.empty()) {
-            Frame& top = stack.back();
-            if (top.next == top.end) {
-                colour[top.state] = Black;
-                successors.resize(stack.size() > 1 ? stack[stack.size() - 2].end : 0);
-                stack.pop_back();
-                continue;
-            }
-            std::uint32_t s = successors[top.next++];
-            if (colour[s] == Grey) {
-                result.found = true;  // a cycle through formula states
-                over = true;
-            } else if (colour[s] == White) {
-                over = enter(s);
-            }
-        }
-        result.exhausted = !over;
-    } catch (const std::bad_alloc&) {
-        result.found = result.exhausted = false;
-        result.outOfMemory = true;
-    }
-    result.states = set.size();
-    result.memoryBytes = set.memoryBytes();
-    return result;
+bool Reachability::holdsInitially(const Program& formula) {
+    std::vector<std::int32_t> ints = initial_.ints;
+    bool any = enabled(ints.data());
+    return formulaHolds(formula, false, ints.data(), !any);
 }
 
 std::string describeTransition(const Model& model, const Transition& t) {

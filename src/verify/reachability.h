@@ -46,10 +46,11 @@ public:
     // and the state, as the model checker aborts on them.
     SearchResult search(const Program& goal, bool negate, std::size_t maxStates, bool witness);
 
-    // Whether some path visits only states where `formula` holds (or,
-    // with `negate`, where it does not) and is infinite or ends in a
-    // deadlock: E[] formula, and the negation of A<> formula.
-    SearchResult existsGlobally(const Program& formula, bool negate, std::size_t maxStates);
+    // Whether `formula` holds in the initial state. Without clocks and
+    // invariants time may pass forever in any state, so the path that
+    // never leaves the initial state is a maximal path: E[] f and A<> f
+    // both come down to f there, as the model checker answers them.
+    bool holdsInitially(const Program& formula);
 
     const StateLayout& layout() const { return layout_; }
     const Model& model() const { return model_; }

@@ -89,12 +89,10 @@ Answers answerQueries(const Model& model, const std::vector<Query>& queries, con
             trace = r.found;
             break;
         case QueryKind::ExistsGlobally:
-            r = engine->existsGlobally(q.formula, false, budget);
-            satisfied = r.found;
-            break;
         case QueryKind::Inevitable:
-            r = engine->existsGlobally(q.formula, true, budget);
-            satisfied = !r.found;
+            satisfied = engine->holdsInitially(q.formula);
+            r.exhausted = true;
+            r.states = 1;
             break;
         default: break;
         }
