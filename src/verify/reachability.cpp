@@ -60,7 +60,7 @@ bool Reachability::enabled(const std::int32_t* ints) {
     return !enabled_.empty();
 }
 
-void Reachability::fire(const Transition& t, std::int32_t* ints) {
+void Reachability::fire(const Transition& t, const std::int32_t* from, std::int32_t* ints) {
     const Process& p = model_.processes[t.process];
     const double* doubles = initial_.doubles.data();
     for (const Assignment& a : t.assignments) {
@@ -69,10 +69,10 @@ void Reachability::fire(const Transition& t, std::int32_t* ints) {
         try {
             value = evaluator_.integer(a.value, ints, doubles);
         } catch (const EvaluationError& e) {
-            evaluationFailure(t, a.where, ints, e.what());
+            evaluationFailure(t, a.where, from, e.what());
         }
         if (value < v.low || value > v.high)
-            evaluationFailure(t, a.where, ints,
+            evaluationFailure(t, a.where, from,
                               "the value " + std::to_string(value) + " assigned to " + v.name + " is outside its range [" +
                                   std::to_string(v.low) + "," + std::to_string(v.high) + "]");
         if (!layout_.fits(v.slot, value))
@@ -105,7 +105,7 @@ std::vector<Step> Reachability::path(const StateSet& set, const std::vector<std:
         std::vector<std::uint32_t> candidates = enabled_;
         for (std::uint32_t t : candidates) {
             next = ints;
-            fire(model_.transitions[t], next.data());
+            fire(model_.transitions[t], ints.data(), next.data());
             layout_.pack(next.data(), probe.words.data());
             if (std::memcmp(probe.bytes(), wanted, set.bytes()) != 0) continue;
             ints = next;
@@ -152,7 +152,7 @@ SearchResult Reachability::search(const Program& goal, bool negate, std::size_t 
             if (!goal.readsDeadlock) any = enabled(current.data());
             for (std::size_t k = 0; any && k < enabled_.size(); ++k) {
                 scratch = current;
-                fire(model_.transitions[enabled_[k]], scratch.data());
+                fire(model_.transitions[enabled_[k]], current.data(), scratch.data());
                 layout_.pack(scratch.data(), packed.words.data());
                 // Full: a state seen before is fine, a new one ends the search undecided.
                 if (set.size() >= maxStates) {
@@ -199,7 +199,7 @@ std::string describeState(const Model& model, const std::int32_t* ints, bool all
         }
         if (!all && !v.assigned) continue;
         if (!text.empty()) text += ' ';
-        text += v.name + "=" + std::to_string(ints[v.slot]);
+        text += v.name + "=" + (v.kind == VariableKind::Bool ? (ints[v.slot] ? "true" : "false") : std::to_string(ints[v.slot]));
     }
     return text.empty() ? "(no variables)" : text;
 }

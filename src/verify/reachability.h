@@ -59,8 +59,9 @@ private:
     // Evaluates the enabled transitions of `ints` into enabled_; true
     // when there are any.
     bool enabled(const std::int32_t* ints);
-    // Runs transition t's assignments on `ints` (a copy of the source).
-    void fire(const Transition& t, std::int32_t* ints);
+    // Runs transition t's assignments on `ints`, a copy of the state
+    // `from` (which diagnostics show).
+    void fire(const Transition& t, const std::int32_t* from, std::int32_t* ints);
     [[noreturn]] void evaluationFailure(const Transition& t, const char* where, const std::int32_t* ints,
                                         const std::string& what) const;
     std::vector<Step> path(const class StateSet& set, const std::vector<std::uint32_t>& parents, std::uint32_t last);

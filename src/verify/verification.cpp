@@ -24,8 +24,9 @@ void printStats(std::ostream& out, const SearchResult& r, const Reachability& en
 std::string notDecided(const SearchResult& r, std::size_t budget) {
     if (r.outOfMemory)
         return " -- Formula is not decided exactly: memory ran out after " + std::to_string(r.states) + " states.";
-    return " -- Formula is not decided exactly: the state budget ran out after " + std::to_string(r.states) +
-           " states (of " + std::to_string(budget) + "; raise it with --max-states).";
+    (void)r;
+    return " -- Formula is not decided exactly: the state budget of " + std::to_string(budget) +
+           " states ran out before the search ended (raise it with --max-states).";
 }
 
 }  // namespace

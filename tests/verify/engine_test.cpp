@@ -202,7 +202,9 @@ TEST_P(EngineCaseTest, AgreesWithBruteForceAndWitnessesReplay) {
         const Query& q = queries[i];
         SCOPED_TRACE(q.text);
         bool expected = brute.decide(smallQueries[i]);
-        if (c.queries[i].second != '?') EXPECT_EQ(expected, c.queries[i].second == 'y') << "the table or the brute force is wrong";
+        if (c.queries[i].second != '?') {
+            EXPECT_EQ(expected, c.queries[i].second == 'y') << "the table or the brute force is wrong";
+        }
         bool answer;
         if (q.kind == QueryKind::Reachable || q.kind == QueryKind::Invariant) {
             SearchResult r = engine.search(q.formula, q.kind == QueryKind::Invariant, 1000000, true);

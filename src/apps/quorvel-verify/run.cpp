@@ -13,6 +13,7 @@
 #include "base/source.h"
 #include "verify/model_reader.h"
 #include "verify/query.h"
+#include "verify/reachability.h"
 #include "verify/verification.h"
 #include "apps/quorvel-verify/stochastic_arguments.h"
 
@@ -138,6 +139,7 @@ int runVerify(int argc, char** argv, std::ostream& out, std::ostream& err, std::
         model.load();
         verify::Model compiled = verify::readModel(model);
         if (!args.queries) {
+            verify::Reachability check(compiled);  // refuses what the exact engine cannot store
             out << printable(model.path()) << ": the model is in the subset the built-in engine runs ("
                 << compiled.processes.size() << " processes, " << compiled.transitions.size() << " transitions, "
                 << compiled.variables.size() - compiled.processes.size() << " variables)\n";
