@@ -40,10 +40,11 @@ constexpr const char* help =
     "  --stats           print the states stored, their size and the time per query\n"
     "  -h, --help        print this help\n"
     "\n"
-    "Exit status: 0 every query answered (simulate and Pr by runs), 1 usage, 2 a file cannot be read, 3 not XML, 4 the model or a\n"
-    "query is outside the subset, ill-typed, or fails to evaluate, 5 output or\n"
-    "memory, 6 some query could not be answered exactly, 130 Ctrl-C stopped the\n"
-    "stochastic runs (the answers printed cover the runs finished).\n";
+    "Exit status: 0 every query answered (simulate and Pr by runs), 1 usage, 2 a\n"
+    "file cannot be read, 3 not XML, 4 the model or a query is outside the subset,\n"
+    "ill-typed, or fails to evaluate, 5 output or memory, 6 some query could not\n"
+    "be answered exactly, 130 Ctrl-C stopped the stochastic runs (the answers\n"
+    "printed cover the runs finished).\n";
 
 struct Arguments {
     const char* model = nullptr;
@@ -153,7 +154,7 @@ int runVerify(int argc, char** argv, std::ostream& out, std::ostream& err, std::
         args.runs.stop = stop;
         args.runs.statistics = args.options.stats;
         args.runs.modelName = modelName(args.model);
-        args.options.runs = &args.runs;
+        if (args.runs.enabled) args.options.runs = &args.runs;
         verify::Answers answers = verify::answerQueries(compiled, list, args.options, out);
         out.flush();
         if (!out) return fail(nullptr, "cannot write the results", static_cast<int>(FailureKind::Output));

@@ -63,11 +63,14 @@ const char* const stochasticHelp =
     "                    Debian package gnuplot-nox); N > 1 runs: mean and 5-95% band\n"
     "  --reach-runs N    runs tried for an E<> whose exact search ran out (default 100;\n"
     "                    0: none)\n"
-    "  --reach-firings N firings per such run at most (default 1000000)\n";
+    "  --reach-firings N firings per such run at most (default 1000000)\n"
+    "  --exact-only      make no runs: simulate and Pr queries are not checked\n";
 
 bool parseStochasticOption(int argc, char** argv, int& i, stochastic::RunOptions& options) {
     const std::string arg = argv[i];
-    if (const char* v = valueOf(argc, argv, i, "--runs")) {
+    if (arg == "--exact-only") {
+        options.enabled = false;
+    } else if (const char* v = valueOf(argc, argv, i, "--runs")) {
         options.runs = count(v, "--runs", false);
     } else if (const char* v = valueOf(argc, argv, i, "--epsilon")) {
         options.epsilon = fraction(v, "--epsilon");

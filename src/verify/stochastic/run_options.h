@@ -17,6 +17,7 @@ enum StopState : int { Idle = 0, Running = 1, Stopping = 2 };
 constexpr std::uint64_t defaultSeed = 1;
 
 struct RunOptions {
+    bool enabled = true;         // false (--exact-only): no runs at all
     std::uint64_t seed = defaultSeed;
     std::uint64_t runs = 0;      // --runs: for Pr and the E<> fallback; 0: chosen from epsilon and alpha
     double epsilon = 0.05;       // wanted half-width of a probability's interval

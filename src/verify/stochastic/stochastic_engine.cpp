@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstring>
 #include <fstream>
+#include <limits>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -236,26 +237,37 @@ Outcome StochasticEngine::reach(const verify::Program& goal, std::ostream& out) 
     std::optional<Run> found;
     std::uint64_t foundIndex = 0;
     Progress progress(options_.progressFd, "E<> by runs", wanted);
-    const std::uint64_t done = runBatch<Run>(
-        wanted, options_.threads, options_.stop,
-        [&](std::uint64_t i) -> std::optional<Run> {
-            Simulator simulator(model_, index_);
-            FormulaWatch watch(model_, goal, true, simulator);
-            RandomStream random(options_.seed, i);
-            const RunEnd end =
-                simulator.run(random, std::numeric_limits<double>::infinity(), watch, options_.stop, options_.reachFirings);
-            if (end.interrupted) return std::nullopt;
-            return Run{watch.seen(), watch.when(), end.firings};
-        },
-        [&](std::uint64_t i, Run& run) {
-            progress.update(i + 1);
-            if (!run.reached) return true;
-            found = run;
-            foundIndex = i;
-            return false;
-        });
+    std::uint64_t done = 0;
+    try {
+        done = runBatch<Run>(
+            wanted, options_.threads, options_.stop,
+            [&](std::uint64_t i) -> std::optional<Run> {
+                Simulator simulator(model_, index_);
+                FormulaWatch watch(model_, goal, true, simulator);
+                RandomStream random(options_.seed, i);
+                const RunEnd end =
+                    simulator.run(random, std::numeric_limits<double>::infinity(), watch, options_.stop,
+                                  options_.reachFirings);
+                if (end.interrupted) return std::nullopt;
+                return Run{watch.seen(), watch.when(), end.firings};
+            },
+            [&](std::uint64_t i, Run& run) {
+                progress.update(i + 1);
+                if (!run.reached) return true;
+                found = run;
+                foundIndex = i;
+                return false;
+            });
+    } catch (const Failure& e) {
+        // A model the runs cannot make leaves the answer as the search left
+        // it, with the reason.
+        progress.finish();
+        reachFailure_ = e.what();
+        return Outcome{};
+    }
     progress.finish();
     reachRunsDone_ = done;
+    reachFailure_.clear();
     Outcome outcome;
     outcome.interrupted = !found && done < wanted;
     if (found) {
@@ -268,6 +280,7 @@ Outcome StochasticEngine::reach(const verify::Program& goal, std::ostream& out) 
 }
 
 std::string StochasticEngine::reachSummary() const {
+    if (!reachFailure_.empty()) return "no runs were made: " + reachFailure_;
     return "no run of " + runsText(reachRunsDone_) + " (seed " + std::to_string(options_.seed) + ", at most " +
            std::to_string(options_.reachFirings) + " firings each) reached it either";
 }

@@ -43,6 +43,7 @@ private:
     DependencyIndex index_;
     std::size_t simulations_ = 0;
     std::uint64_t reachRunsDone_ = 0;
+    std::string reachFailure_;
 };
 
 // The file for the n-th simulate query (from 0): the path itself for the
