@@ -9,9 +9,10 @@
 //   quorvel-gillespie INPUT.xgmml HORIZON SEED [MAX_FIRINGS]
 //
 // Prints "FIRINGS SECONDS TIME": the firings of one run up to HORIZON (or
-// until MAX_FIRINGS), the time the run took, reading and setting up
-// excluded, and the model time it reached.
-#include <chrono>
+// until MAX_FIRINGS), the processor time the run took (reading and setting
+// up excluded; processor time, since the machine is shared), and the model
+// time it reached.
+#include <ctime>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
@@ -192,7 +193,7 @@ int main(int argc, char** argv) {
     std::vector<int> level(network.species.size());
     for (std::size_t s = 0; s < level.size(); ++s) level[s] = network.species[s].level;
 
-    const auto start = std::chrono::steady_clock::now();
+    const std::clock_t start = std::clock();
     std::vector<double> a(n);
     double total = 0;
     for (std::size_t j = 0; j < n; ++j) total += a[j] = propensity(network.reactions[j], level, network.species);
@@ -222,7 +223,7 @@ int main(int argc, char** argv) {
             for (double v : a) total += v;
         }
     }
-    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    const double seconds = static_cast<double>(std::clock() - start) / CLOCKS_PER_SEC;
     std::printf("%llu %.6f %.17g\n", static_cast<unsigned long long>(firings), seconds, time);
     return 0;
 }

@@ -4,6 +4,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstring>
+#include <ctime>
 #include <fstream>
 #include <limits>
 #include <memory>
@@ -46,10 +47,19 @@ double secondsSince(std::chrono::steady_clock::time_point start) {
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 }
 
-void printStatistics(std::ostream& out, std::uint64_t runs, std::uint64_t firings, double seconds) {
-    char line[160];
-    std::snprintf(line, sizeof line, "    runs: %llu, firings: %llu, %.6f s, %.0f firings per second\n",
-                  static_cast<unsigned long long>(runs), static_cast<unsigned long long>(firings), seconds,
+// Wall time and processor time (of every thread) of the runs.
+struct Clock {
+    std::chrono::steady_clock::time_point wall = std::chrono::steady_clock::now();
+    std::clock_t processor = std::clock();
+};
+
+void printStatistics(std::ostream& out, std::uint64_t runs, std::uint64_t firings, const Clock& start) {
+    const double seconds = secondsSince(start.wall);
+    const double cpu = static_cast<double>(std::clock() - start.processor) / CLOCKS_PER_SEC;
+    char line[200];
+    std::snprintf(line, sizeof line,
+                  "    runs: %llu, firings: %llu, %.6f s, %.6f s of processor time, %.0f firings per second\n",
+                  static_cast<unsigned long long>(runs), static_cast<unsigned long long>(firings), seconds, cpu,
                   seconds > 0 ? static_cast<double>(firings) / seconds : 0.0);
     out << line;
 }
@@ -113,7 +123,7 @@ Outcome StochasticEngine::simulate(const verify::Query& query, std::ostream& out
     std::vector<Trajectory> runs;
     std::uint64_t firings = 0;
     Progress progress(options_.progressFd, "simulate", q.runs);
-    const auto start = std::chrono::steady_clock::now();
+    const Clock start;
     const std::uint64_t done = runBatch<Run>(
         q.runs, options_.threads, options_.stop,
         [&](std::uint64_t i) -> std::optional<Run> {
@@ -133,7 +143,6 @@ Outcome StochasticEngine::simulate(const verify::Query& query, std::ostream& out
             return true;
         });
     progress.finish();
-    const double seconds = secondsSince(start);
     if (csvFile) csvFile->close();
 
     Outcome outcome;
@@ -161,7 +170,7 @@ Outcome StochasticEngine::simulate(const verify::Query& query, std::ostream& out
             out << line << '\n';
         }
     }
-    if (options_.statistics) printStatistics(out, done, firings, seconds);
+    if (options_.statistics) printStatistics(out, done, firings, start);
     out.flush();
 
     if (!options_.plotPath.empty() && done > 0) {
@@ -189,7 +198,7 @@ Outcome StochasticEngine::probability(const verify::Query& query, std::ostream& 
     std::uint64_t successes = 0;
     std::uint64_t firings = 0;
     Progress progress(options_.progressFd, "Pr", wanted);
-    const auto start = std::chrono::steady_clock::now();
+    const Clock start;
     const std::uint64_t done = runBatch<Run>(
         wanted, options_.threads, options_.stop,
         [&](std::uint64_t i) -> std::optional<Run> {
@@ -207,7 +216,6 @@ Outcome StochasticEngine::probability(const verify::Query& query, std::ostream& 
             return true;
         });
     progress.finish();
-    const double seconds = secondsSince(start);
 
     Outcome outcome;
     outcome.interrupted = done < wanted;
@@ -222,7 +230,7 @@ Outcome StochasticEngine::probability(const verify::Query& query, std::ostream& 
         if (outcome.interrupted) out << "; interrupted: " << runsText(wanted - done) << " not made";
         out << ".\n";
     }
-    if (options_.statistics) printStatistics(out, done, firings, seconds);
+    if (options_.statistics) printStatistics(out, done, firings, start);
     out.flush();
     return outcome;
 }
