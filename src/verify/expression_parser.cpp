@@ -1,5 +1,7 @@
 #include "verify/expression_parser.h"
 
+#include <algorithm>
+
 #include "base/failure.h"
 #include "base/printable.h"
 
@@ -7,8 +9,11 @@ namespace quorvel::verify {
 namespace {
 
 // Deeper nesting is refused rather than recursed into, so that no input
-// can exhaust the stack.
+// can exhaust the stack: parentheses and unary operators, which the parser
+// recurses into, and trees of any shape, which the compiler recurses into
+// (a long chain of && is as deep as it is long).
 constexpr unsigned maxDepth = 200;
+constexpr unsigned maxTreeDepth = 1000;
 
 class Parser {
 public:
@@ -25,6 +30,9 @@ public:
         in_.expect(TokenKind::Colon, "':' of the conditional");
         node->c = expression();
         node->end = node->c->end;
+        node->depth = 1 + std::max({node->a->depth, node->b->depth, node->c->depth});
+        if (node->depth > maxTreeDepth)
+            in_.fail(question.offset, "expression nested deeper than " + std::to_string(maxTreeDepth) + " levels");
         return node;
     }
 
@@ -51,6 +59,9 @@ private:
         auto node = make(kind, a->offset, opOffset);
         node->op = op;
         node->end = b->end;
+        node->depth = 1 + std::max(a->depth, b->depth);
+        if (node->depth > maxTreeDepth)
+            in_.fail(opOffset, "expression nested deeper than " + std::to_string(maxTreeDepth) + " levels");
         node->a = std::move(a);
         node->b = std::move(b);
         return node;
@@ -129,6 +140,7 @@ private:
         node->op = minus ? TokenKind::Minus : TokenKind::Bang;
         node->a = unary();
         node->end = node->a->end;
+        node->depth = 1 + node->a->depth;
         return node;
     }
 

@@ -30,6 +30,7 @@ struct Expr {
     std::uint32_t offset = 0;    // where the expression starts
     std::uint32_t opOffset = 0;  // its operator, or its name
     std::uint32_t end = 0;       // one past its last byte
+    std::uint32_t depth = 1;     // of the tree below it, itself included
     std::int64_t integer = 0;
     double real = 0;
     std::string name;
