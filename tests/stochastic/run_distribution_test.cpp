@@ -13,14 +13,14 @@
 #include "network_models.h"
 #include "state_graph.h"
 #include "uniformization.h"
-#include "verify/stochastic/dependency_index.h"
+#include "verify/stochastic/race_tables.h"
 #include "verify/stochastic/random_stream.h"
 #include "verify/stochastic/simulator.h"
 
 namespace quorvel::testing {
 namespace {
 
-using stochastic::DependencyIndex;
+using stochastic::RaceTables;
 using stochastic::RandomStream;
 using stochastic::RunObserver;
 using stochastic::Simulator;
@@ -53,8 +53,8 @@ private:
 std::vector<std::vector<std::uint64_t>> empirical(const verify::Model& model, const StateGraph& graph,
                                                   const std::vector<double>& times, std::uint64_t runs,
                                                   std::uint64_t seed) {
-    DependencyIndex index(model);
-    Simulator simulator(model, index);
+    RaceTables tables(model);
+    Simulator simulator(model, tables);
     std::vector<std::vector<std::uint64_t>> counts(times.size(), std::vector<std::uint64_t>(graph.states.size()));
     for (std::uint64_t run = 0; run < runs; ++run) {
         StateSampler sampler(times);
@@ -140,8 +140,8 @@ std::vector<std::vector<std::uint64_t>> levelCounts(const verify::Model& model, 
                                                     std::uint64_t runs) {
     const int variable = model.find(species);
     const std::uint32_t slot = model.variables[static_cast<std::size_t>(variable)].slot;
-    DependencyIndex index(model);
-    Simulator simulator(model, index);
+    RaceTables tables(model);
+    Simulator simulator(model, tables);
     std::vector<std::vector<std::uint64_t>> counts(times.size(), std::vector<std::uint64_t>(levels + 1));
     for (std::uint64_t run = 0; run < runs; ++run) {
         StateSampler sampler(times);
@@ -234,8 +234,8 @@ TEST(Trajectory, EveryStepIsAnEnabledTransitionAndItsAssignment) {
     const std::string example = verify::test::readFile(std::string(QUORVEL_SOURCE_DIR) + "/examples/mapk-cascade.xml");
     auto loaded = verify::test::loadModel(example);
     const verify::Model& model = loaded->model;
-    DependencyIndex index(model);
-    Simulator simulator(model, index);
+    RaceTables tables(model);
+    Simulator simulator(model, tables);
     verify::Evaluator evaluator(model);
     std::size_t steps = 0;
     for (std::uint64_t run = 0; run < 20; ++run) {

@@ -18,42 +18,45 @@ std::string stateText(const verify::Model& model, const verify::State& state) {
 
 }  // namespace
 
-Simulator::Simulator(const verify::Model& model, const DependencyIndex& index)
-    : model_(model), index_(index), evaluator_(model), rates_(model.processes.size()) {
+Simulator::Simulator(const verify::Model& model, const RaceTables& tables)
+    : model_(model), tables_(tables), evaluator_(model), rates_(model.processes.size()) {
     for (const verify::Process& p : model.processes) locationSlots_.push_back(model.variables[p.locationVariable].slot);
 }
 
 double Simulator::rateOf(std::uint32_t process) {
-    const verify::Process& p = model_.processes[process];
-    const verify::Location& location = p.locations[static_cast<std::size_t>(state_.ints[locationSlots_[process]])];
-    if (location.rate.empty()) return 1.0;
+    const auto at = static_cast<std::size_t>(state_.ints[locationSlots_[process]]);
+    const FastProgram& program = tables_.rates[tables_.rateBase[process] + at];
+    if (program.empty()) return 1.0;
     double rate;
     try {
-        rate = evaluator_.real(location.rate, state_);
+        rate = program.real(evaluator_, state_);
     } catch (const verify::EvaluationError& e) {
+        const verify::Process& p = model_.processes[process];
         throw Failure(FailureKind::Content,
                       std::string(e.what()) + " in the rate of " + p.name + " in the state " + stateText(model_, state_),
-                      location.rate.where);
+                      p.locations[at].rate.where);
     }
     if (!(rate >= 0) || std::isinf(rate)) {
+        const verify::Process& p = model_.processes[process];
         throw Failure(FailureKind::Content,
                       "the rate of " + p.name + " is " + numberText(rate) +
                           " (it must be a finite number >= 0) in the state " + stateText(model_, state_),
-                      location.rate.where);
+                      p.locations[at].rate.where);
     }
     return rate;
 }
 
 void Simulator::fire(std::uint32_t index) {
     const verify::Transition& t = model_.transitions[index];
-    for (const verify::Assignment& a : t.assignments) {
+    for (std::size_t n = 0; n < t.assignments.size(); ++n) {
+        const verify::Assignment& a = t.assignments[n];
         const verify::Variable& v = model_.variables[a.variable];
         try {
             if (v.kind == verify::VariableKind::Double) {
                 state_.doubles[v.slot] = evaluator_.real(a.value, state_);
                 continue;
             }
-            std::int64_t value = evaluator_.integer(a.value, state_);
+            std::int64_t value = tables_.assignments[index][n].integer(evaluator_, state_);
             if (v.kind == verify::VariableKind::Bool) value = value != 0;
             if (value < v.low || value > v.high)
                 throw verify::EvaluationError(std::to_string(value) + " is outside the range [" +
@@ -114,7 +117,7 @@ RunEnd Simulator::run(RandomStream& random, double horizon, RunObserver& observe
         for (std::uint32_t t : outgoing) {
             bool holds;
             try {
-                holds = evaluator_.holds(model_.transitions[t].guard, state_);
+                holds = tables_.guards[t].holds(evaluator_, state_);
             } catch (const verify::EvaluationError& e) {
                 throw Failure(FailureKind::Content,
                               std::string(e.what()) + " in a guard of " + p.name + " in the state " +
@@ -135,7 +138,7 @@ RunEnd Simulator::run(RandomStream& random, double horizon, RunObserver& observe
             enabled_.size() == 1 ? enabled_[0] : enabled_[static_cast<std::size_t>(random.below(enabled_.size()))];
         fire(chosen);
         ++end.firings;
-        for (std::uint32_t q : index_.ratesAfter(chosen)) rates_.set(q, rateOf(q));
+        for (std::uint32_t q : tables_.index.ratesAfter(chosen)) rates_.set(q, rateOf(q));
 
         if (observer.observe(time, state_, chosen)) {
             end.time = time;

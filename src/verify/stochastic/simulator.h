@@ -14,7 +14,7 @@
 #include "verify/evaluator.h"
 #include "verify/model.h"
 #include "verify/state.h"
-#include "verify/stochastic/dependency_index.h"
+#include "verify/stochastic/race_tables.h"
 #include "verify/stochastic/random_stream.h"
 #include "verify/stochastic/sum_tree.h"
 
@@ -39,7 +39,7 @@ struct RunEnd {
 // One per thread: it owns the evaluator, the state and the sum tree.
 class Simulator {
 public:
-    Simulator(const verify::Model& model, const DependencyIndex& index);
+    Simulator(const verify::Model& model, const RaceTables& tables);
 
     // Throws Failure when a rate is negative or not a number, when a
     // process with a positive rate has no enabled transition (the model is
@@ -59,7 +59,7 @@ private:
     void fire(std::uint32_t transition);
 
     const verify::Model& model_;
-    const DependencyIndex& index_;
+    const RaceTables& tables_;
     verify::Evaluator evaluator_;
     verify::State state_;
     SumTree rates_;

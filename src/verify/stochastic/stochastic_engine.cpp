@@ -95,7 +95,7 @@ std::string numberedPath(const std::string& path, std::size_t n) {
 }
 
 StochasticEngine::StochasticEngine(const verify::Model& model, const RunOptions& options)
-    : model_(model), options_(options), index_(model) {}
+    : model_(model), options_(options), tables_(model) {}
 
 Outcome StochasticEngine::answer(const verify::Query& query, std::ostream& out) {
     return query.kind == verify::QueryKind::Simulate ? simulate(query, out) : probability(query, out);
@@ -127,7 +127,7 @@ Outcome StochasticEngine::simulate(const verify::Query& query, std::ostream& out
     const std::uint64_t done = runBatch<Run>(
         q.runs, options_.threads, options_.stop,
         [&](std::uint64_t i) -> std::optional<Run> {
-            Simulator simulator(model_, index_);
+            Simulator simulator(model_, tables_);
             TrajectoryRecorder recorder(model_, q.watched, simulator);
             RandomStream random(options_.seed, i);
             const RunEnd end = simulator.run(random, q.horizon, recorder, options_.stop);
@@ -202,7 +202,7 @@ Outcome StochasticEngine::probability(const verify::Query& query, std::ostream& 
     const std::uint64_t done = runBatch<Run>(
         wanted, options_.threads, options_.stop,
         [&](std::uint64_t i) -> std::optional<Run> {
-            Simulator simulator(model_, index_);
+            Simulator simulator(model_, tables_);
             FormulaWatch watch(model_, q.formula, !q.always, simulator);
             RandomStream random(options_.seed, i);
             const RunEnd end = simulator.run(random, q.horizon, watch, options_.stop);
@@ -250,7 +250,7 @@ Outcome StochasticEngine::reach(const verify::Program& goal, std::ostream& out) 
         done = runBatch<Run>(
             wanted, options_.threads, options_.stop,
             [&](std::uint64_t i) -> std::optional<Run> {
-                Simulator simulator(model_, index_);
+                Simulator simulator(model_, tables_);
                 FormulaWatch watch(model_, goal, true, simulator);
                 RandomStream random(options_.seed, i);
                 const RunEnd end =

@@ -10,7 +10,7 @@
 #include "verify/model.h"
 #include "verify/program.h"
 #include "verify/query.h"
-#include "verify/stochastic/dependency_index.h"
+#include "verify/stochastic/race_tables.h"
 #include "verify/stochastic/run_options.h"
 
 namespace quorvel::stochastic {
@@ -40,7 +40,7 @@ private:
 
     const verify::Model& model_;
     const RunOptions& options_;
-    DependencyIndex index_;
+    RaceTables tables_;
     std::size_t simulations_ = 0;
     std::uint64_t reachRunsDone_ = 0;
     std::string reachFailure_;

@@ -9,6 +9,9 @@ SumTree::SumTree(std::size_t size) : size_(size), leaves_(1) {
 
 void SumTree::set(std::size_t index, double weight) {
     std::size_t node = leaves_ + index;
+    // Rates that stay as they were (a disabled reaction stays at 0) cost
+    // nothing.
+    if (nodes_[node] == weight) return;
     nodes_[node] = weight;
     for (node /= 2; node >= 1; node /= 2) nodes_[node] = nodes_[2 * node] + nodes_[2 * node + 1];
 }

@@ -19,8 +19,11 @@ std::string checkAnswers(std::string_view out) {
         std::size_t end = out.find('\n', start);
         if (end == std::string_view::npos) return "the answers do not end with a line feed";
         std::string_view line = out.substr(start, end - start);
+        // A simulate query's answer adds each expression ("NAME:") and its
+        // runs ("[0]: (0,1) ...").
+        const bool runLines = (!line.empty() && line.back() == ':') || startsWith(line, "[");
         if (!startsWith(line, "Verifying formula ") && !startsWith(line, " -- ") && !startsWith(line, "    ") &&
-            !startsWith(line, "model.xml: the model is in the subset"))
+            !startsWith(line, "model.xml: the model is in the subset") && !runLines)
             return "an answer line of unknown form: " + std::string(line);
         start = end + 1;
     }
