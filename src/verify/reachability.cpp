@@ -20,7 +20,10 @@ struct Packed {
 };
 
 void load(const StateSet& set, std::uint32_t index, const StateLayout& layout, Packed& packed, std::int32_t* ints) {
-    std::memcpy(packed.words.data(), set.at(index), set.bytes());
+    // A state of up to 8 bytes in one word: the set keeps 8 readable bytes
+    // behind every state, and the bits past it are never looked at.
+    if (set.bytes() <= 8) std::memcpy(packed.words.data(), set.at(index), 8);
+    else std::memcpy(packed.words.data(), set.at(index), set.bytes());
     layout.unpack(packed.words.data(), ints);
 }
 

@@ -3,37 +3,23 @@
 #include <cstring>
 
 namespace quorvel::verify {
-namespace {
 
-std::uint64_t mix(std::uint64_t h) {
-    h ^= h >> 33;
-    h *= 0xff51afd7ed558ccdULL;
-    h ^= h >> 33;
-    h *= 0xc4ceb9fe1a85ec53ULL;
-    h ^= h >> 33;
-    return h;
-}
+StateSet::StateSet(std::size_t bytes)
+    : bytes_(bytes),
+      table_(1024, 0),
+      exactFragments_(bytes <= 4),
+      shortMask_(bytes >= 8 ? ~std::uint64_t{0} : (std::uint64_t{1} << (8 * bytes)) - 1),
+      mask_(1023) {}
 
-}  // namespace
-
-StateSet::StateSet(std::size_t bytes) : bytes_(bytes), table_(1024, 0), exactFragments_(bytes <= 4), mask_(1023) {}
-
-std::uint64_t StateSet::hash(const std::uint8_t* packed) const {
+std::uint64_t StateSet::hashLong(const std::uint8_t* packed) const {
     std::uint64_t h = 0x9e3779b97f4a7c15ULL;
-    if (bytes_ <= 8) {
-        // One word, the bytes past the state's masked off.
-        std::uint64_t w;
-        std::memcpy(&w, packed, 8);
-        if (bytes_ < 8) w &= (std::uint64_t{1} << (8 * bytes_)) - 1;
-        return mix(h ^ w);
-    }
     std::size_t i = 0;
     for (; i + 8 <= bytes_; i += 8) {
         std::uint64_t w;
         std::memcpy(&w, packed + i, 8);
         h = mix(h ^ w);
     }
-    if (i < bytes_ || bytes_ == 0) {
+    if (i < bytes_) {
         std::uint64_t w = 0;
         std::memcpy(&w, packed + i, bytes_ - i);
         h = mix(h ^ w);
@@ -43,9 +29,9 @@ std::uint64_t StateSet::hash(const std::uint8_t* packed) const {
 
 std::uint32_t StateSet::fragment(const std::uint8_t* packed, std::uint64_t h) const {
     if (!exactFragments_) return static_cast<std::uint32_t>(h >> 32);
-    std::uint32_t f = 0;
-    std::memcpy(&f, packed, bytes_);
-    return f;
+    std::uint64_t w;
+    std::memcpy(&w, packed, 8);
+    return static_cast<std::uint32_t>(w & shortMask_);
 }
 
 bool StateSet::contains(const std::uint8_t* packed) const {
@@ -74,7 +60,15 @@ std::pair<std::uint32_t, bool> StateSet::insert(const std::uint8_t* packed, std:
     // 8 bytes beyond the last state, so that hash() may read a whole word.
     if ((index & blockMask) == 0)
         blocks_.emplace_back(new std::uint8_t[(static_cast<std::size_t>(blockMask) + 1) * (bytes_ ? bytes_ : 1) + 8]());
-    if (bytes_) std::memcpy(blocks_.back().get() + static_cast<std::size_t>(index & blockMask) * bytes_, packed, bytes_);
+    std::uint8_t* to = blocks_.back().get() + static_cast<std::size_t>(index & blockMask) * bytes_;
+    if (bytes_ <= 8) {
+        // A whole word: the padding after the block's last state takes the rest.
+        std::uint64_t w;
+        std::memcpy(&w, packed, 8);
+        std::memcpy(to, &w, 8);
+    } else {
+        std::memcpy(to, packed, bytes_);
+    }
     table_[slot] = (f << 32) | (index + 1);
     ++size_;
     // At most three quarters full, so that probes stay short.

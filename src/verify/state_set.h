@@ -6,6 +6,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <memory>
 #include <vector>
 
@@ -21,7 +22,13 @@ public:
     std::pair<std::uint32_t, bool> insert(const std::uint8_t* packed) { return insert(packed, hash(packed)); }
     std::pair<std::uint32_t, bool> insert(const std::uint8_t* packed, std::uint64_t hash);
 
-    std::uint64_t hash(const std::uint8_t* packed) const;
+    std::uint64_t hash(const std::uint8_t* packed) const {
+        if (bytes_ > 8) return hashLong(packed);
+        // One word, the bytes past the state's masked off.
+        std::uint64_t w;
+        std::memcpy(&w, packed, 8);
+        return mix(0x9e3779b97f4a7c15ULL ^ (w & shortMask_));
+    }
     // Asks for the table's cache line where a state of this hash goes, so
     // that a batch of inserts waits for memory once rather than each time.
     void prefetch(std::uint64_t hash) const { __builtin_prefetch(&table_[hash & mask_]); }
@@ -40,6 +47,15 @@ private:
     static constexpr unsigned blockBits = 16;
     static constexpr std::uint32_t blockMask = (1u << blockBits) - 1;
 
+    static std::uint64_t mix(std::uint64_t h) {
+        h ^= h >> 33;
+        h *= 0xff51afd7ed558ccdULL;
+        h ^= h >> 33;
+        h *= 0xc4ceb9fe1a85ec53ULL;
+        h ^= h >> 33;
+        return h;
+    }
+    std::uint64_t hashLong(const std::uint8_t* packed) const;
     std::uint32_t fragment(const std::uint8_t* packed, std::uint64_t hash) const;
     void grow();
 
@@ -52,6 +68,7 @@ private:
     // fragments mean equal states), else 32 bits of its hash.
     std::vector<std::uint64_t> table_;
     bool exactFragments_;
+    std::uint64_t shortMask_;  // the bytes of a state of at most 8 bytes
     std::size_t mask_ = 0;
 };
 
