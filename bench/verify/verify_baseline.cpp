@@ -2,10 +2,10 @@
 // same network, written directly for it: the state is the reactants'
 // levels packed into one 64-bit word, the reactions are the network's
 // list, and nothing reads a model. Prints the reachable states, the
-// seconds the search took, and the bytes per state of its set and queue.
+// processor seconds the search took, and the bytes per state of its set and queue.
 //
 //   quorvel-verify-baseline REACTANTS LEVELS
-#include <chrono>
+#include <ctime>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -61,6 +61,13 @@ private:
     std::size_t size_ = 0;
 };
 
+// Processor time, as the engine measures its searches.
+double cpuSeconds() {
+    timespec t;
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -78,7 +85,7 @@ int main(int argc, char** argv) {
         return 1;
     }
 
-    auto start = std::chrono::steady_clock::now();
+    double start = cpuSeconds();
     std::uint64_t initial = 0;
     for (std::size_t i = 0; i < n.reactants; ++i) initial |= static_cast<std::uint64_t>(n.initial[i]) << (bits * i);
     Set seen;
@@ -98,7 +105,7 @@ int main(int argc, char** argv) {
             if (seen.insert(t)) queue.push_back(t);
         }
     }
-    double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    double seconds = cpuSeconds() - start;
     std::size_t memory = seen.bytes() + queue.capacity() * sizeof(std::uint64_t);
     std::printf("%zu %.6f %.1f %zu\n", queue.size(), seconds, static_cast<double>(memory) / static_cast<double>(queue.size()),
                 holding);

@@ -17,6 +17,8 @@ double Evaluator::real(const Program& p, const std::int32_t* ints, const double*
 }
 
 void Evaluator::run(const Program& p, const std::int32_t* ints, const double* doubles) {
+    // Programs compiled after the model (queries) may need a deeper stack.
+    if (stack_.size() <= p.maxStack) stack_.resize(p.maxStack + 1);
     Value* base = stack_.data();
     Value* top = base - 1;  // the topmost value
     const Instruction* code = p.code.data();

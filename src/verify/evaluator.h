@@ -1,5 +1,6 @@
 // Runs compiled Programs over a state. One Evaluator per thread: it owns
-// the stack the programs use.
+// the stack the programs use, sized for the model's programs and grown for
+// any deeper one.
 #pragma once
 
 #include <cstdint>

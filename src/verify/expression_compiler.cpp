@@ -47,6 +47,9 @@ public:
         case ExprKind::Integer: return constantInt(e.integer, ValueType::Int);
         case ExprKind::Boolean: return constantInt(e.integer, ValueType::Bool);
         case ExprKind::Double: {
+            if (c_.query)
+                fail(e.offset, "queries cannot use doubles such as " + textOf(e) +
+                                   " (exact verification, like the model checker's symbolic engine, excludes doubles)");
             Fragment f;
             f.type = ValueType::Double;
             f.constant = true;

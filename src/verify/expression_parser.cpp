@@ -15,6 +15,14 @@ namespace {
 constexpr unsigned maxDepth = 200;
 constexpr unsigned maxTreeDepth = 1000;
 
+// Words the model checker's queries reserve, though a model may declare them.
+bool isQueryKeyword(std::string_view word) {
+    for (const char* k : {"control", "control_t", "foreach", "imitate", "loadStrategy", "maxE", "maxPr", "minE", "minPr",
+                          "numOf", "Pr", "sat", "saveStrategy", "simulate", "strategy", "under", "X"})
+        if (word == k) return true;
+    return false;
+}
+
 class Parser {
 public:
     Parser(TokenStream& in, const ExpressionOptions& options) : in_(in), options_(options) {}
@@ -205,6 +213,9 @@ private:
                 e->kind = ExprKind::Deadlock;
                 return e;
             }
+            if (options_.queries && isQueryKeyword(word))
+                in_.failAt(t, "\"" + std::string(word) + "\" is a keyword of the model checker's queries: a variable of "
+                              "that name cannot be queried (a network node with this name gives such a reactant; rename the node)");
             if (in_.peek().kind == TokenKind::LeftParen)
                 in_.failAt(t, "function calls (" + std::string(word) + "(...)) are not supported by the built-in engine");
             e->name = std::string(word);

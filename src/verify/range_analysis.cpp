@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "verify/transition_plan.h"
+
 namespace quorvel::verify {
 namespace {
 
@@ -11,76 +13,15 @@ constexpr int maxRounds = 4096;
 
 Interval hull(Interval a, Interval b) { return {std::min(a.low, b.low), std::max(a.high, b.high)}; }
 
-// Narrows `v` so that "v OP k" can hold; false when it cannot.
-bool narrow(Interval& v, Op op, std::int64_t k) {
-    switch (op) {
-    case Op::LtIntSlotConst: v.high = std::min(v.high, k - 1); break;
-    case Op::LeIntSlotConst: v.high = std::min(v.high, k); break;
-    case Op::GtIntSlotConst: v.low = std::max(v.low, k + 1); break;
-    case Op::GeIntSlotConst: v.low = std::max(v.low, k); break;
-    case Op::EqIntSlotConst:
-        v.low = std::max(v.low, k);
-        v.high = std::min(v.high, k);
-        break;
-    default: break;
-    }
-    return v.low <= v.high;
-}
-
-Op fusedOf(Op compare) {
-    switch (compare) {
-    case Op::LtInt: return Op::LtIntSlotConst;
-    case Op::LeInt: return Op::LeIntSlotConst;
-    case Op::GtInt: return Op::GtIntSlotConst;
-    case Op::GeInt: return Op::GeIntSlotConst;
-    case Op::EqInt: return Op::EqIntSlotConst;
-    default: return Op::NeIntSlotConst;  // narrows nothing
-    }
-}
-
-// Whether the guard is a chain of terms joined by && at its top level:
-// each && jump lands on the next && or the end, and jumps inside a term
-// stay inside it. Only then does every term have to hold.
-bool isConjunction(const std::vector<Instruction>& code, std::vector<std::size_t>& cuts) {
-    for (std::size_t i = 0; i < code.size(); ++i)
-        if (code[i].op == Op::JumpIfFalseKeep) cuts.push_back(i);
-    cuts.push_back(code.size());
-    std::size_t segment = 0;
-    for (std::size_t i = 0; i < code.size(); ++i) {
-        if (i == cuts[segment]) {
-            std::size_t target = i + 1 + static_cast<std::size_t>(code[i].a);
-            if (std::find(cuts.begin() + static_cast<std::ptrdiff_t>(segment) + 1, cuts.end(), target) == cuts.end()) return false;
-            ++segment;
-            continue;
-        }
-        Op op = code[i].op;
-        if ((op == Op::JumpIfTrueKeep || op == Op::JumpIfFalse || op == Op::Jump) &&
-            i + 1 + static_cast<std::size_t>(code[i].a) > cuts[segment])
-            return false;
-    }
-    return true;
-}
-
-// Applies the guard's top-level terms that bound one slot; false when the
-// guard cannot hold within `values`.
+// Narrows the values by the guard's bounds; false when it cannot hold.
 bool applyGuard(const Program& guard, std::vector<Interval>& values) {
-    const std::vector<Instruction>& code = guard.code;
-    std::vector<std::size_t> cuts;
-    if (!isConjunction(code, cuts)) return true;
-    std::size_t start = 0;
-    for (std::size_t cut : cuts) {
-        std::size_t n = cut - start;
-        const Instruction* term = code.data() + start;
-        if (n == 1 && term[0].op >= Op::LtIntSlotConst && term[0].op <= Op::NeIntSlotConst) {
-            if (!narrow(values[static_cast<std::size_t>(term[0].a)], term[0].op, term[0].b)) return false;
-        } else if (n == 3 && term[0].op == Op::AddIntSlotConst && term[1].op == Op::PushInt &&
-                   term[2].op >= Op::LtInt && term[2].op <= Op::EqInt) {
-            // x + c OP k  is  x OP k - c
-            if (!narrow(values[static_cast<std::size_t>(term[0].a)], fusedOf(term[2].op),
-                        static_cast<std::int64_t>(term[1].a) - term[0].b))
-                return false;
-        }
-        start = cut + 1;
+    std::vector<Bound> bounds;
+    conjunctionBounds(guard, nullptr, bounds);
+    for (const Bound& b : bounds) {
+        Interval& v = values[b.slot];
+        v.low = std::max(v.low, b.low);
+        v.high = std::min(v.high, b.high);
+        if (v.low > v.high) return false;
     }
     return true;
 }

@@ -20,7 +20,10 @@ struct Packed {
 };
 
 void load(const StateSet& set, std::uint32_t index, const StateLayout& layout, Packed& packed, std::int32_t* ints) {
-    std::memcpy(packed.words.data(), set.at(index), set.bytes());
+    // A state of up to 8 bytes in one word: the set keeps 8 readable bytes
+    // behind every state, and the bits past it are never looked at.
+    if (set.bytes() <= 8) std::memcpy(packed.words.data(), set.at(index), 8);
+    else std::memcpy(packed.words.data(), set.at(index), set.bytes());
     layout.unpack(packed.words.data(), ints);
 }
 
@@ -31,7 +34,36 @@ Reachability::Reachability(const Model& model)
       ranges_(reachableRanges(model)),
       layout_(model, ranges_),
       evaluator_(model),
-      initial_(initialState(model)) {
+      initial_(initialState(model)),
+      plans_(planTransitions(model, ranges_)) {
+    for (const Process& p : model.processes) locationSlots_.push_back(model.variables[p.locationVariable].slot);
+    for (std::size_t i = 0; i < model.transitions.size(); ++i) {
+        const Transition& t = model.transitions[i];
+        FastTransition f;
+        for (const Update& u : plans_[i].updates) {
+            std::uint32_t slot = model.variables[u.variable].slot;
+            f.updates.push_back(FastUpdate{slot, u.add, u.value, layout_.low(slot), layout_.high(slot), layout_.place(slot)});
+        }
+        f.location = layout_.place(locationSlots_[t.process]);
+        f.target = f.location.mask ? static_cast<std::uint64_t>(t.target - f.location.low) << f.location.shift : 0;
+        fast_.push_back(std::move(f));
+    }
+    for (const Process& p : model.processes) {
+        firstLocation_.push_back(static_cast<std::uint32_t>(candidatesFrom_.size()));
+        for (const std::vector<std::uint32_t>& out : p.outgoing) {
+            candidatesFrom_.push_back(static_cast<std::uint32_t>(candidates_.size()));
+            for (std::uint32_t t : out) {
+                Candidate c{t, static_cast<std::uint32_t>(bounds_.size()), 0, plans_[t].boundsOnly};
+                // Only a guard that is all bounds is checked by them: any
+                // other runs whole, left to right, and faults where the
+                // model checker's would.
+                if (c.boundsOnly) bounds_.insert(bounds_.end(), plans_[t].bounds.begin(), plans_[t].bounds.end());
+                c.boundsEnd = static_cast<std::uint32_t>(bounds_.size());
+                candidates_.push_back(c);
+            }
+        }
+    }
+    candidatesFrom_.push_back(static_cast<std::uint32_t>(candidates_.size()));
     for (const Transition& t : model.transitions)
         for (const Assignment& a : t.assignments)
             if (model.variables[a.variable].kind == VariableKind::Double)
@@ -44,20 +76,51 @@ Reachability::Reachability(const Model& model)
 bool Reachability::enabled(const std::int32_t* ints) {
     enabled_.clear();
     const double* doubles = initial_.doubles.data();
-    for (const Process& p : model_.processes) {
-        const std::vector<std::uint32_t>& out = p.outgoing[static_cast<std::size_t>(ints[model_.variables[p.locationVariable].slot])];
-        for (std::uint32_t t : out) {
-            const Transition& tr = model_.transitions[t];
-            bool holds;
-            try {
-                holds = evaluator_.holds(tr.guard, ints, doubles);
-            } catch (const EvaluationError& e) {
-                evaluationFailure(tr, tr.guard.where, ints, e.what());
+    const Bound* bounds = bounds_.data();
+    for (std::size_t p = 0; p < locationSlots_.size(); ++p) {
+        std::size_t at = firstLocation_[p] + static_cast<std::size_t>(ints[locationSlots_[p]]);
+        for (std::uint32_t i = candidatesFrom_[at], end = candidatesFrom_[at + 1]; i < end; ++i) {
+            const Candidate& c = candidates_[i];
+            bool holds = true;
+            for (std::uint32_t b = c.boundsBegin; holds && b < c.boundsEnd; ++b)
+                holds = ints[bounds[b].slot] >= bounds[b].low && ints[bounds[b].slot] <= bounds[b].high;
+            if (holds && !c.boundsOnly) {
+                const Transition& tr = model_.transitions[c.transition];
+                try {
+                    holds = evaluator_.holds(tr.guard, ints, doubles);
+                } catch (const EvaluationError& e) {
+                    evaluationFailure(tr, tr.guard.where, ints, e.what());
+                }
             }
-            if (holds) enabled_.push_back(t);
+            if (holds) enabled_.push_back(c.transition);
         }
     }
     return !enabled_.empty();
+}
+
+void Reachability::successor(std::uint32_t t, const std::int32_t* ints, const std::uint64_t* from, std::uint64_t* into,
+                             std::vector<std::int32_t>& scratch) {
+    if (plans_[t].updatesOnly) {
+        const FastTransition& f = fast_[t];
+        std::size_t words = layout_.words();
+        for (std::size_t w = 0; w < words; ++w) into[w] = from[w];
+        bool fits = true;
+        for (const FastUpdate& u : f.updates) {
+            std::int64_t value = u.add ? static_cast<std::int64_t>(ints[u.slot]) + u.value : u.value;
+            fits = fits && value >= u.low && value <= u.high;
+            into[u.place.word] = (into[u.place.word] & ~(u.place.mask << u.place.shift)) |
+                                 ((static_cast<std::uint64_t>(value - u.place.low) & u.place.mask) << u.place.shift);
+        }
+        if (fits) {
+            into[f.location.word] = (into[f.location.word] & ~(f.location.mask << f.location.shift)) | f.target;
+            return;
+        }
+        // Beyond the stored range: the slow path reports the fault.
+    }
+    const Transition& tr = model_.transitions[t];
+    scratch.assign(ints, ints + model_.intSlots);
+    fire(tr, ints, scratch.data());
+    layout_.pack(scratch.data(), into);
 }
 
 void Reachability::fire(const Transition& t, const std::int32_t* from, std::int32_t* ints) {
@@ -132,15 +195,16 @@ SearchResult Reachability::search(const Program& goal, bool negate, std::size_t 
     SearchResult result;
     StateSet set(layout_.bytes());
     std::vector<std::uint32_t> parents;
-    Packed packed(layout_);
+    Packed packed(layout_), source(layout_);
     std::vector<std::int32_t> current = initial_.ints, scratch;
+    std::vector<std::uint64_t> batch, hashes;
     maxStates = std::min(std::max<std::size_t>(maxStates, 1), maxStateBudget);
     try {
         layout_.pack(current.data(), packed.words.data());
         set.insert(packed.bytes());
         if (witness) parents.push_back(0);
         for (std::size_t next = 0; next < set.size(); ++next) {
-            load(set, static_cast<std::uint32_t>(next), layout_, packed, current.data());
+            load(set, static_cast<std::uint32_t>(next), layout_, source, current.data());
             // Guards first only when the goal asks about deadlock: a goal
             // that holds needs no successors.
             bool any = goal.readsDeadlock ? enabled(current.data()) : true;
@@ -150,18 +214,29 @@ SearchResult Reachability::search(const Program& goal, bool negate, std::size_t 
                 break;
             }
             if (!goal.readsDeadlock) any = enabled(current.data());
-            for (std::size_t k = 0; any && k < enabled_.size(); ++k) {
-                scratch = current;
-                fire(model_.transitions[enabled_[k]], current.data(), scratch.data());
-                layout_.pack(scratch.data(), packed.words.data());
+            if (!any) continue;
+            // All successors first, their table places asked for, then the
+            // inserts: one wait for memory instead of one per successor.
+            std::size_t n = enabled_.size(), words = layout_.words() + 1;
+            if (batch.size() < n * words) batch.resize(n * words);
+            if (hashes.size() < n) hashes.resize(n);
+            for (std::size_t k = 0; k < n; ++k) {
+                std::uint64_t* into = batch.data() + k * words;
+                into[words - 1] = 0;
+                successor(enabled_[k], current.data(), source.words.data(), into, scratch);
+                hashes[k] = set.hash(reinterpret_cast<const std::uint8_t*>(into));
+                set.prefetch(hashes[k]);
+            }
+            for (std::size_t k = 0; k < n; ++k) {
+                const std::uint8_t* state = reinterpret_cast<const std::uint8_t*>(batch.data() + k * words);
                 // Full: a state seen before is fine, a new one ends the search undecided.
                 if (set.size() >= maxStates) {
-                    if (set.contains(packed.bytes())) continue;
+                    if (set.contains(state)) continue;
                     result.states = set.size();
                     result.memoryBytes = set.memoryBytes();
                     return result;
                 }
-                if (set.insert(packed.bytes()).second && witness) parents.push_back(static_cast<std::uint32_t>(next));
+                if (set.insert(state, hashes[k]).second && witness) parents.push_back(static_cast<std::uint32_t>(next));
             }
         }
         result.exhausted = !result.found;

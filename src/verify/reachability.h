@@ -14,6 +14,7 @@
 #include "verify/model.h"
 #include "verify/range_analysis.h"
 #include "verify/state_layout.h"
+#include "verify/transition_plan.h"
 
 namespace quorvel::verify {
 
@@ -62,6 +63,10 @@ private:
     // Runs transition t's assignments on `ints`, a copy of the state
     // `from` (which diagnostics show).
     void fire(const Transition& t, const std::int32_t* from, std::int32_t* ints);
+    // The packed successor of the state (`ints`, packed in `from`) by
+    // transition t, into `into`; `scratch` is room for the slow path.
+    void successor(std::uint32_t t, const std::int32_t* ints, const std::uint64_t* from, std::uint64_t* into,
+                   std::vector<std::int32_t>& scratch);
     [[noreturn]] void evaluationFailure(const Transition& t, const char* where, const std::int32_t* ints,
                                         const std::string& what) const;
     std::vector<Step> path(const class StateSet& set, const std::vector<std::uint32_t>& parents, std::uint32_t last);
@@ -74,6 +79,34 @@ private:
     Evaluator evaluator_;
     State initial_;
     std::vector<std::uint32_t> enabled_;
+    // A plan's updates with where they write in the packed state, and the
+    // range that takes them there without a look at the slow path.
+    struct FastUpdate {
+        std::uint32_t slot;
+        bool add;
+        std::int32_t value;
+        std::int64_t low, high;
+        StateLayout::Place place;
+    };
+    struct FastTransition {
+        std::vector<FastUpdate> updates;
+        StateLayout::Place location;  // the process's location (mask 0: it never moves)
+        std::uint64_t target = 0;     // the target location, shifted into place
+    };
+    // The transitions that may leave each location, in flat arrays so that
+    // finding the enabled ones walks memory in order.
+    struct Candidate {
+        std::uint32_t transition;
+        std::uint32_t boundsBegin, boundsEnd;  // into bounds_
+        bool boundsOnly;                       // else the guard runs in the Evaluator
+    };
+    std::vector<TransitionPlan> plans_;
+    std::vector<FastTransition> fast_;
+    std::vector<std::uint32_t> locationSlots_;  // per process
+    std::vector<std::uint32_t> firstLocation_;  // per process, into candidatesFrom_
+    std::vector<std::uint32_t> candidatesFrom_; // per process location, into candidates_; then their count
+    std::vector<Candidate> candidates_;
+    std::vector<Bound> bounds_;
 };
 
 // "A=1 B=0 P.L1" for diagnostics and traces: every variable that some

@@ -3,7 +3,7 @@
 namespace quorvel::verify {
 
 StateLayout::StateLayout(const Model& model, const std::vector<Interval>& ranges)
-    : low_(model.intSlots), high_(model.intSlots) {
+    : fieldOf_(model.intSlots, -1), low_(model.intSlots), high_(model.intSlots) {
     std::vector<bool> stored(model.intSlots, false);
     for (const Variable& v : model.variables)
         if (v.kind != VariableKind::Double && v.assigned) stored[v.slot] = true;
@@ -20,6 +20,7 @@ StateLayout::StateLayout(const Model& model, const std::vector<Interval>& ranges
             used = 0;
         }
         std::uint64_t mask = width == 64 ? ~std::uint64_t{0} : (std::uint64_t{1} << width) - 1;
+        fieldOf_[slot] = static_cast<std::int32_t>(fields_.size());
         fields_.push_back(Field{slot, word, used, mask, ranges[slot].low});
         used += width;
         bits_ += width;

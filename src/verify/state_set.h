@@ -6,6 +6,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <memory>
 #include <vector>
 
@@ -16,8 +17,21 @@ public:
     explicit StateSet(std::size_t bytes);
 
     // The index of the state, and whether it was new. `packed` holds
-    // bytes() bytes. Throws std::bad_alloc when memory runs out.
-    std::pair<std::uint32_t, bool> insert(const std::uint8_t* packed);
+    // bytes() bytes, readable up to a whole 8-byte word. Throws
+    // std::bad_alloc when memory runs out.
+    std::pair<std::uint32_t, bool> insert(const std::uint8_t* packed) { return insert(packed, hash(packed)); }
+    std::pair<std::uint32_t, bool> insert(const std::uint8_t* packed, std::uint64_t hash);
+
+    std::uint64_t hash(const std::uint8_t* packed) const {
+        if (bytes_ > 8) return hashLong(packed);
+        // One word, the bytes past the state's masked off.
+        std::uint64_t w;
+        std::memcpy(&w, packed, 8);
+        return mix(0x9e3779b97f4a7c15ULL ^ (w & shortMask_));
+    }
+    // Asks for the table's cache line where a state of this hash goes, so
+    // that a batch of inserts waits for memory once rather than each time.
+    void prefetch(std::uint64_t hash) const { __builtin_prefetch(&table_[hash & mask_]); }
 
     bool contains(const std::uint8_t* packed) const;
 
@@ -33,13 +47,28 @@ private:
     static constexpr unsigned blockBits = 16;
     static constexpr std::uint32_t blockMask = (1u << blockBits) - 1;
 
-    std::uint64_t hash(const std::uint8_t* packed) const;
+    static std::uint64_t mix(std::uint64_t h) {
+        h ^= h >> 33;
+        h *= 0xff51afd7ed558ccdULL;
+        h ^= h >> 33;
+        h *= 0xc4ceb9fe1a85ec53ULL;
+        h ^= h >> 33;
+        return h;
+    }
+    std::uint64_t hashLong(const std::uint8_t* packed) const;
+    std::uint32_t fragment(const std::uint8_t* packed, std::uint64_t hash) const;
     void grow();
 
     std::size_t bytes_;
     std::size_t size_ = 0;
     std::vector<std::unique_ptr<std::uint8_t[]>> blocks_;
-    std::vector<std::uint32_t> table_;  // index + 1, or 0 for an empty slot
+    // Per slot: index + 1 in the low half (0: empty), and in the high half
+    // a fragment of the state that mostly spares a look at the stored
+    // bytes: the packed state itself when it fits in 4 bytes (then equal
+    // fragments mean equal states), else 32 bits of its hash.
+    std::vector<std::uint64_t> table_;
+    bool exactFragments_;
+    std::uint64_t shortMask_;  // the bytes of a state of at most 8 bytes
     std::size_t mask_ = 0;
 };
 

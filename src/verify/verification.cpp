@@ -1,7 +1,7 @@
 #include "verify/verification.h"
 
 #include <algorithm>
-#include <chrono>
+#include <ctime>
 #include <cstdio>
 #include <memory>
 
@@ -16,9 +16,17 @@ void printStats(std::ostream& out, const SearchResult& r, const Reachability& en
     char line[256];
     double perState = r.states ? static_cast<double>(r.memoryBytes) / static_cast<double>(r.states) : 0;
     std::snprintf(line, sizeof line,
-                  "    states: %zu stored, %zu bytes packed each (%zu bits), %.1f bytes per state in memory; %.6f s\n",
+                  "    states: %zu stored, %zu bytes packed each (%zu bits), %.1f bytes per state in memory; %.6f s of processor time\n",
                   r.states, engine.layout().bytes(), engine.layout().bits(), perState, seconds);
     out << line;
+}
+
+// The processor time of this thread: on a shared machine it measures the
+// search, where the wall clock measures the neighbours too.
+double cpuSeconds() {
+    timespec t;
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
 }
 
 std::string notDecided(const SearchResult& r, std::size_t budget) {
@@ -74,7 +82,7 @@ Answers answerQueries(const Model& model, const std::vector<Query>& queries, con
         }
         if (!engine) engine = std::make_unique<Reachability>(model);
         std::size_t budget = options.maxStates ? options.maxStates : defaultStateBudget(engine->layout().bytes());
-        auto start = std::chrono::steady_clock::now();
+        double start = cpuSeconds();
         SearchResult r;
         bool satisfied = false;
         bool trace = false;
@@ -97,7 +105,7 @@ Answers answerQueries(const Model& model, const std::vector<Query>& queries, con
             break;
         default: break;
         }
-        double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        double seconds = cpuSeconds() - start;
         if (r.found || r.exhausted) {
             out << (satisfied ? " -- Formula is satisfied.\n" : " -- Formula is NOT satisfied.\n");
             ++answers.exact;
