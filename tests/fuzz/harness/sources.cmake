@@ -9,3 +9,9 @@ set(QUORVEL_FUZZ_HARNESS_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/work_directory.cpp
 )
 set(QUORVEL_FUZZ_HARNESS_DIR ${CMAKE_CURRENT_LIST_DIR})
+
+# quorvel-verify's case, for its fuzz target and replay.
+set(QUORVEL_VERIFY_FUZZ_SOURCES
+  ${CMAKE_CURRENT_LIST_DIR}/verify_case.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/work_directory.cpp
+)

@@ -1,0 +1,36 @@
+// quorvel-verify: reads a model as quorvel writes it and answers its
+// reachability queries exactly.
+#include <atomic>
+#include <csignal>
+#include <ostream>
+
+#include "apps/quorvel-verify/run.h"
+#include "base/fd_output.h"
+#include "verify/stochastic/run_options.h"
+
+namespace {
+
+// A signal handler can reach only static storage: this one flag is the
+// process's, shared with the runs through RunOptions::stop.
+std::atomic<int> stopState{quorvel::stochastic::Idle};
+
+extern "C" void onInterrupt(int signal) {
+    int running = quorvel::stochastic::Running;
+    if (stopState.compare_exchange_strong(running, quorvel::stochastic::Stopping)) return;
+    // No runs to stop (or a second Ctrl-C): end as the signal does.
+    std::signal(signal, SIG_DFL);
+    std::raise(signal);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    std::signal(SIGINT, onInterrupt);
+    quorvel::FdOutputBuffer stdoutBuffer(1);
+    // Answers come before a diagnostic that follows them when both streams
+    // share a file.
+    quorvel::FdOutputBuffer stderrBuffer(2, 64 * 1024, &stdoutBuffer);
+    std::ostream out(&stdoutBuffer);
+    std::ostream err(&stderrBuffer);
+    return quorvel::runVerify(argc, argv, out, err, &stopState);
+}

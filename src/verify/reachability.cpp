@@ -1,0 +1,282 @@
+#include "verify/reachability.h"
+
+#include <algorithm>
+#include <cstring>
+#include <new>
+#include <stdexcept>
+
+#include "base/failure.h"
+#include "verify/state_set.h"
+
+namespace quorvel::verify {
+namespace {
+
+// The packed form of a state, in whole words for the layout and as bytes
+// for the set.
+struct Packed {
+    explicit Packed(const StateLayout& layout) : words(layout.words() + 1, 0) {}
+    const std::uint8_t* bytes() const { return reinterpret_cast<const std::uint8_t*>(words.data()); }
+    std::vector<std::uint64_t> words;
+};
+
+void load(const StateSet& set, std::uint32_t index, const StateLayout& layout, Packed& packed, std::int32_t* ints) {
+    // A state of up to 8 bytes in one word: the set keeps 8 readable bytes
+    // behind every state, and the bits past it are never looked at.
+    if (set.bytes() <= 8) std::memcpy(packed.words.data(), set.at(index), 8);
+    else std::memcpy(packed.words.data(), set.at(index), set.bytes());
+    layout.unpack(packed.words.data(), ints);
+}
+
+}  // namespace
+
+Reachability::Reachability(const Model& model)
+    : model_(model),
+      ranges_(reachableRanges(model)),
+      layout_(model, ranges_),
+      evaluator_(model),
+      initial_(initialState(model)),
+      plans_(planTransitions(model, ranges_)) {
+    for (const Process& p : model.processes) locationSlots_.push_back(model.variables[p.locationVariable].slot);
+    for (std::size_t i = 0; i < model.transitions.size(); ++i) {
+        const Transition& t = model.transitions[i];
+        FastTransition f;
+        for (const Update& u : plans_[i].updates) {
+            std::uint32_t slot = model.variables[u.variable].slot;
+            f.updates.push_back(FastUpdate{slot, u.add, u.value, layout_.low(slot), layout_.high(slot), layout_.place(slot)});
+        }
+        f.location = layout_.place(locationSlots_[t.process]);
+        f.target = f.location.mask ? static_cast<std::uint64_t>(t.target - f.location.low) << f.location.shift : 0;
+        fast_.push_back(std::move(f));
+    }
+    for (const Process& p : model.processes) {
+        firstLocation_.push_back(static_cast<std::uint32_t>(candidatesFrom_.size()));
+        for (const std::vector<std::uint32_t>& out : p.outgoing) {
+            candidatesFrom_.push_back(static_cast<std::uint32_t>(candidates_.size()));
+            for (std::uint32_t t : out) {
+                Candidate c{t, static_cast<std::uint32_t>(bounds_.size()), 0, plans_[t].boundsOnly};
+                // Only a guard that is all bounds is checked by them: any
+                // other runs whole, left to right, and faults where the
+                // model checker's would.
+                if (c.boundsOnly) bounds_.insert(bounds_.end(), plans_[t].bounds.begin(), plans_[t].bounds.end());
+                c.boundsEnd = static_cast<std::uint32_t>(bounds_.size());
+                candidates_.push_back(c);
+            }
+        }
+    }
+    candidatesFrom_.push_back(static_cast<std::uint32_t>(candidates_.size()));
+    for (const Transition& t : model.transitions)
+        for (const Assignment& a : t.assignments)
+            if (model.variables[a.variable].kind == VariableKind::Double)
+                throw Failure(FailureKind::Content,
+                              "the exact engine stores no doubles: assigning the double " + model.variables[a.variable].name +
+                                  " on a transition is not supported (the model checker's symbolic engine excludes it too)",
+                              a.where);
+}
+
+bool Reachability::enabled(const std::int32_t* ints) {
+    enabled_.clear();
+    const double* doubles = initial_.doubles.data();
+    const Bound* bounds = bounds_.data();
+    for (std::size_t p = 0; p < locationSlots_.size(); ++p) {
+        std::size_t at = firstLocation_[p] + static_cast<std::size_t>(ints[locationSlots_[p]]);
+        for (std::uint32_t i = candidatesFrom_[at], end = candidatesFrom_[at + 1]; i < end; ++i) {
+            const Candidate& c = candidates_[i];
+            bool holds = true;
+            for (std::uint32_t b = c.boundsBegin; holds && b < c.boundsEnd; ++b)
+                holds = ints[bounds[b].slot] >= bounds[b].low && ints[bounds[b].slot] <= bounds[b].high;
+            if (holds && !c.boundsOnly) {
+                const Transition& tr = model_.transitions[c.transition];
+                try {
+                    holds = evaluator_.holds(tr.guard, ints, doubles);
+                } catch (const EvaluationError& e) {
+                    evaluationFailure(tr, tr.guard.where, ints, e.what());
+                }
+            }
+            if (holds) enabled_.push_back(c.transition);
+        }
+    }
+    return !enabled_.empty();
+}
+
+void Reachability::successor(std::uint32_t t, const std::int32_t* ints, const std::uint64_t* from, std::uint64_t* into,
+                             std::vector<std::int32_t>& scratch) {
+    if (plans_[t].updatesOnly) {
+        const FastTransition& f = fast_[t];
+        std::size_t words = layout_.words();
+        for (std::size_t w = 0; w < words; ++w) into[w] = from[w];
+        bool fits = true;
+        for (const FastUpdate& u : f.updates) {
+            std::int64_t value = u.add ? static_cast<std::int64_t>(ints[u.slot]) + u.value : u.value;
+            fits = fits && value >= u.low && value <= u.high;
+            into[u.place.word] = (into[u.place.word] & ~(u.place.mask << u.place.shift)) |
+                                 ((static_cast<std::uint64_t>(value - u.place.low) & u.place.mask) << u.place.shift);
+        }
+        if (fits) {
+            into[f.location.word] = (into[f.location.word] & ~(f.location.mask << f.location.shift)) | f.target;
+            return;
+        }
+        // Beyond the stored range: the slow path reports the fault.
+    }
+    const Transition& tr = model_.transitions[t];
+    scratch.assign(ints, ints + model_.intSlots);
+    fire(tr, ints, scratch.data());
+    layout_.pack(scratch.data(), into);
+}
+
+void Reachability::fire(const Transition& t, const std::int32_t* from, std::int32_t* ints) {
+    const Process& p = model_.processes[t.process];
+    const double* doubles = initial_.doubles.data();
+    for (const Assignment& a : t.assignments) {
+        const Variable& v = model_.variables[a.variable];
+        std::int64_t value;
+        try {
+            value = evaluator_.integer(a.value, ints, doubles);
+        } catch (const EvaluationError& e) {
+            evaluationFailure(t, a.where, from, e.what());
+        }
+        if (value < v.low || value > v.high)
+            evaluationFailure(t, a.where, from,
+                              "the value " + std::to_string(value) + " assigned to " + v.name + " is outside its range [" +
+                                  std::to_string(v.low) + "," + std::to_string(v.high) + "]");
+        if (!layout_.fits(v.slot, value))
+            throw std::logic_error("the range analysis missed the value " + std::to_string(value) + " of " + v.name);
+        ints[v.slot] = static_cast<std::int32_t>(value);
+    }
+    ints[model_.variables[p.locationVariable].slot] = static_cast<std::int32_t>(t.target);
+}
+
+void Reachability::evaluationFailure(const Transition& t, const char* where, const std::int32_t* ints,
+                                     const std::string& what) const {
+    throw Failure(FailureKind::Content,
+                  what + " (process " + model_.processes[t.process].name + ", transition " + describeTransition(model_, t) +
+                      ", in the state " + describeState(model_, ints, true) + ")",
+                  where);
+}
+
+std::vector<Step> Reachability::path(const StateSet& set, const std::vector<std::uint32_t>& parents, std::uint32_t last) {
+    std::vector<std::uint32_t> chain{last};
+    while (chain.back() != 0) chain.push_back(parents[chain.back()]);
+    Packed packed(layout_), probe(layout_);
+    std::vector<Step> steps;
+    std::vector<std::int32_t> ints = initial_.ints, next;
+    steps.push_back(Step{-1, initial_});
+    for (std::size_t i = chain.size() - 1; i-- > 0;) {
+        // The transition that led there: the first enabled one whose
+        // successor is that state.
+        const std::uint8_t* wanted = set.at(chain[i]);
+        enabled(ints.data());
+        std::vector<std::uint32_t> candidates = enabled_;
+        for (std::uint32_t t : candidates) {
+            next = ints;
+            fire(model_.transitions[t], ints.data(), next.data());
+            layout_.pack(next.data(), probe.words.data());
+            if (std::memcmp(probe.bytes(), wanted, set.bytes()) != 0) continue;
+            ints = next;
+            Step step{static_cast<int>(t), initial_};
+            step.state.ints = ints;
+            steps.push_back(std::move(step));
+            break;
+        }
+    }
+    return steps;
+}
+
+bool Reachability::formulaHolds(const Program& formula, bool negate, const std::int32_t* ints, bool deadlocked) {
+    evaluator_.setDeadlocked(deadlocked);
+    try {
+        return evaluator_.holds(formula, ints, initial_.doubles.data()) != negate;
+    } catch (const EvaluationError& e) {
+        throw Failure(FailureKind::Content,
+                      std::string(e.what()) + " in the query, in the state " + describeState(model_, ints, true));
+    }
+}
+
+SearchResult Reachability::search(const Program& goal, bool negate, std::size_t maxStates, bool witness) {
+    SearchResult result;
+    StateSet set(layout_.bytes());
+    std::vector<std::uint32_t> parents;
+    Packed packed(layout_), source(layout_);
+    std::vector<std::int32_t> current = initial_.ints, scratch;
+    std::vector<std::uint64_t> batch, hashes;
+    maxStates = std::min(std::max<std::size_t>(maxStates, 1), maxStateBudget);
+    try {
+        layout_.pack(current.data(), packed.words.data());
+        set.insert(packed.bytes());
+        if (witness) parents.push_back(0);
+        for (std::size_t next = 0; next < set.size(); ++next) {
+            load(set, static_cast<std::uint32_t>(next), layout_, source, current.data());
+            // Guards first only when the goal asks about deadlock: a goal
+            // that holds needs no successors.
+            bool any = goal.readsDeadlock ? enabled(current.data()) : true;
+            if (formulaHolds(goal, negate, current.data(), !any)) {
+                result.found = true;
+                if (witness) result.witness = path(set, parents, static_cast<std::uint32_t>(next));
+                break;
+            }
+            if (!goal.readsDeadlock) any = enabled(current.data());
+            if (!any) continue;
+            // All successors first, their table places asked for, then the
+            // inserts: one wait for memory instead of one per successor.
+            std::size_t n = enabled_.size(), words = layout_.words() + 1;
+            if (batch.size() < n * words) batch.resize(n * words);
+            if (hashes.size() < n) hashes.resize(n);
+            for (std::size_t k = 0; k < n; ++k) {
+                std::uint64_t* into = batch.data() + k * words;
+                into[words - 1] = 0;
+                successor(enabled_[k], current.data(), source.words.data(), into, scratch);
+                hashes[k] = set.hash(reinterpret_cast<const std::uint8_t*>(into));
+                set.prefetch(hashes[k]);
+            }
+            for (std::size_t k = 0; k < n; ++k) {
+                const std::uint8_t* state = reinterpret_cast<const std::uint8_t*>(batch.data() + k * words);
+                // Full: a state seen before is fine, a new one ends the search undecided.
+                if (set.size() >= maxStates) {
+                    if (set.contains(state)) continue;
+                    result.states = set.size();
+                    result.memoryBytes = set.memoryBytes();
+                    return result;
+                }
+                if (set.insert(state, hashes[k]).second && witness) parents.push_back(static_cast<std::uint32_t>(next));
+            }
+        }
+        result.exhausted = !result.found;
+    } catch (const std::bad_alloc&) {
+        result.found = result.exhausted = false;
+        result.outOfMemory = true;
+        result.witness.clear();
+    }
+    result.states = set.size();
+    result.memoryBytes = set.memoryBytes();
+    return result;
+}
+
+bool Reachability::holdsInitially(const Program& formula) {
+    std::vector<std::int32_t> ints = initial_.ints;
+    bool any = enabled(ints.data());
+    return formulaHolds(formula, false, ints.data(), !any);
+}
+
+std::string describeTransition(const Model& model, const Transition& t) {
+    const Process& p = model.processes[t.process];
+    return p.name + "." + p.locations[t.source].name + " -> " + p.name + "." + p.locations[t.target].name;
+}
+
+std::string describeState(const Model& model, const std::int32_t* ints, bool all) {
+    std::string text;
+    for (const Variable& v : model.variables) {
+        if (v.kind == VariableKind::Double) continue;
+        if (v.kind == VariableKind::Location) {
+            const Process& p = model.processes[static_cast<std::size_t>(v.process)];
+            if (p.locations.size() < 2) continue;
+            if (!text.empty()) text += ' ';
+            text += p.name + "." + p.locations[static_cast<std::size_t>(ints[v.slot])].name;
+            continue;
+        }
+        if (!all && !v.assigned) continue;
+        if (!text.empty()) text += ' ';
+        text += v.name + "=" + (v.kind == VariableKind::Bool ? (ints[v.slot] ? "true" : "false") : std::to_string(ints[v.slot]));
+    }
+    return text.empty() ? "(no variables)" : text;
+}
+
+}  // namespace quorvel::verify

@@ -1,0 +1,32 @@
+#include "verify/stochastic/formula_watch.h"
+
+#include <string>
+
+#include "base/failure.h"
+#include "verify/arithmetic.h"
+#include "verify/reachability.h"
+
+namespace quorvel::stochastic {
+
+FormulaWatch::FormulaWatch(const verify::Model& model, const verify::Program& formula, bool until,
+                           Simulator& simulator)
+    : model_(model), formula_(formula), until_(until), simulator_(simulator), evaluator_(model) {}
+
+bool FormulaWatch::observe(double time, const verify::State& state, std::int64_t) {
+    if (formula_.readsDeadlock) evaluator_.setDeadlocked(simulator_.deadlocked(state));
+    bool holds;
+    try {
+        holds = evaluator_.holds(formula_, state);
+    } catch (const verify::EvaluationError& error) {
+        throw Failure(FailureKind::Content,
+                      std::string(error.what()) + " in the query's formula in the state " +
+                          verify::describeState(model_, state.ints.data()),
+                      formula_.where);
+    }
+    if (holds != until_) return false;
+    seen_ = true;
+    when_ = time;
+    return true;
+}
+
+}  // namespace quorvel::stochastic

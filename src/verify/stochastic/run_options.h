@@ -1,0 +1,38 @@
+// How the statistical queries are run: the command line's choices.
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <string>
+
+namespace quorvel::stochastic {
+
+// Ctrl-C's flag, shared with the program's signal handler. While runs are
+// in progress it is Running and a Ctrl-C makes it Stopping: the runs end
+// and the answers cover those finished. Otherwise (Idle) a Ctrl-C ends
+// the program as usual.
+enum StopState : int { Idle = 0, Running = 1, Stopping = 2 };
+
+// The seed printed with results when none is given.
+constexpr std::uint64_t defaultSeed = 1;
+
+struct RunOptions {
+    bool enabled = true;         // false (--exact-only): no runs at all
+    std::uint64_t seed = defaultSeed;
+    std::uint64_t runs = 0;      // --runs: for Pr and the E<> fallback; 0: chosen from epsilon and alpha
+    double epsilon = 0.05;       // wanted half-width of a probability's interval
+    double alpha = 0.05;         // 1 - confidence
+    unsigned threads = 1;
+    std::string csvPath;         // empty: no CSV
+    std::string plotPath;        // empty: no plot
+    std::string modelName;       // for the plot's title
+    std::string gnuplot = "gnuplot";
+    bool reachByRuns = true;     // try an E<> whose exact search ran out by runs
+    std::uint64_t reachRuns = 100;          // when --runs is not given
+    std::uint64_t reachFirings = 1000000;   // per run of the E<> fallback
+    std::atomic<int>* stop = nullptr;  // a StopState
+    int progressFd = 2;
+    bool statistics = false;     // print firings and time per query
+};
+
+}  // namespace quorvel::stochastic

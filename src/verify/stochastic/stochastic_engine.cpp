@@ -1,0 +1,296 @@
+#include "verify/stochastic/stochastic_engine.h"
+
+#include <cerrno>
+#include <chrono>
+#include <cstdio>
+#include <cstring>
+#include <ctime>
+#include <fstream>
+#include <limits>
+#include <memory>
+#include <optional>
+#include <vector>
+
+#include "base/failure.h"
+#include "verify/stochastic/band.h"
+#include "verify/stochastic/clopper_pearson.h"
+#include "verify/stochastic/csv_writer.h"
+#include "verify/stochastic/formula_watch.h"
+#include "verify/stochastic/number_text.h"
+#include "verify/stochastic/plot_writer.h"
+#include "verify/stochastic/progress.h"
+#include "verify/stochastic/random_stream.h"
+#include "verify/stochastic/run_batch.h"
+#include "verify/stochastic/run_count.h"
+#include "verify/stochastic/simulator.h"
+#include "verify/stochastic/stochastic_query.h"
+#include "verify/stochastic/trajectory_recorder.h"
+
+namespace quorvel::stochastic {
+namespace {
+
+std::string runsText(std::uint64_t n) { return std::to_string(n) + (n == 1 ? " run" : " runs"); }
+
+std::string interval(const Interval& i) {
+    char text[96];
+    std::snprintf(text, sizeof text, "[%.6g, %.6g]", i.low, i.high);
+    return text;
+}
+
+std::string percent(double fraction) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%.6g%%", fraction * 100);
+    return text;
+}
+
+double secondsSince(std::chrono::steady_clock::time_point start) {
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+// Wall time and processor time (of every thread) of the runs.
+struct Clock {
+    std::chrono::steady_clock::time_point wall = std::chrono::steady_clock::now();
+    std::clock_t processor = std::clock();
+};
+
+void printStatistics(std::ostream& out, std::uint64_t runs, std::uint64_t firings, const Clock& start) {
+    const double seconds = secondsSince(start.wall);
+    const double cpu = static_cast<double>(std::clock() - start.processor) / CLOCKS_PER_SEC;
+    char line[200];
+    std::snprintf(line, sizeof line,
+                  "    runs: %llu, firings: %llu, %.6f s, %.6f s of processor time, %.0f firings per second\n",
+                  static_cast<unsigned long long>(runs), static_cast<unsigned long long>(firings), seconds, cpu,
+                  seconds > 0 ? static_cast<double>(firings) / seconds : 0.0);
+    out << line;
+}
+
+// A file the runs stream into; a failed write is an Output failure.
+class OutputFile {
+public:
+    explicit OutputFile(const std::string& path) : path_(path), file_(path, std::ios::binary | std::ios::trunc) {
+        if (!file_) fail();
+    }
+    std::ostream& stream() { return file_; }
+    void close() {
+        file_.close();
+        if (!file_) fail();
+    }
+
+private:
+    [[noreturn]] void fail() {
+        throw Failure(FailureKind::Output, "cannot write " + path_ + ": " + std::strerror(errno));
+    }
+    std::string path_;
+    std::ofstream file_;
+};
+
+}  // namespace
+
+std::string numberedPath(const std::string& path, std::size_t n) {
+    if (n == 0) return path;
+    const std::size_t slash = path.rfind('/');
+    std::size_t dot = path.rfind('.');
+    if (dot == std::string::npos || (slash != std::string::npos && dot < slash)) dot = path.size();
+    return path.substr(0, dot) + "-" + std::to_string(n + 1) + path.substr(dot);
+}
+
+StochasticEngine::StochasticEngine(const verify::Model& model, const RunOptions& options)
+    : model_(model), options_(options), tables_(model) {}
+
+Outcome StochasticEngine::answer(const verify::Query& query, std::ostream& out) {
+    return query.kind == verify::QueryKind::Simulate ? simulate(query, out) : probability(query, out);
+}
+
+Outcome StochasticEngine::simulate(const verify::Query& query, std::ostream& out) {
+    const SimulateQuery q = readSimulate(query, model_);
+    const std::size_t number = simulations_++;
+    std::optional<OutputFile> csvFile;
+    std::optional<CsvWriter> csv;
+    if (!options_.csvPath.empty()) {
+        csvFile.emplace(numberedPath(options_.csvPath, number));
+        csv.emplace(csvFile->stream(), q.names);
+    }
+    std::optional<BandAccumulator> band;
+    if (!options_.plotPath.empty()) {
+        plotFormat(options_.plotPath);
+        if (q.runs > 1) band.emplace(q.names.size(), q.runs, q.horizon);
+    }
+
+    struct Run {
+        Trajectory trajectory;
+        std::uint64_t firings;
+    };
+    std::vector<Trajectory> runs;
+    std::uint64_t firings = 0;
+    Progress progress(options_.progressFd, "simulate", q.runs);
+    const Clock start;
+    const std::uint64_t done = runBatch<Run>(
+        q.runs, options_.threads, options_.stop,
+        [&](std::uint64_t i) -> std::optional<Run> {
+            Simulator simulator(model_, tables_);
+            TrajectoryRecorder recorder(model_, q.watched, simulator);
+            RandomStream random(options_.seed, i);
+            const RunEnd end = simulator.run(random, q.horizon, recorder, options_.stop);
+            if (end.interrupted) return std::nullopt;
+            return Run{recorder.finish(q.horizon), end.firings};
+        },
+        [&](std::uint64_t i, Run& run) {
+            firings += run.firings;
+            if (csv) csv->write(i, run.trajectory);
+            if (band) band->add(run.trajectory);
+            runs.push_back(std::move(run.trajectory));
+            progress.update(i + 1);
+            return true;
+        });
+    progress.finish();
+    if (csvFile) csvFile->close();
+
+    Outcome outcome;
+    outcome.interrupted = done < q.runs;
+    out << " -- Simulated " << runsText(done) << " up to time " << numberText(q.horizon) << " (seed "
+        << options_.seed << ")";
+    if (outcome.interrupted) out << "; interrupted: " << runsText(q.runs - done) << " not made";
+    out << ".\n";
+    std::string line;
+    for (std::size_t e = 0; e < q.names.size(); ++e) {
+        out << q.names[e] << ":\n";
+        for (std::size_t r = 0; r < runs.size(); ++r) {
+            const Trajectory& t = runs[r];
+            line = "[" + std::to_string(r) + "]:";
+            for (std::size_t row = 0; row < t.rows(); ++row) {
+                const double v = t.row(row)[e];
+                // A point where this expression changed, and the run's ends.
+                if (row > 0 && row + 1 < t.rows() && v == t.row(row - 1)[e]) continue;
+                line += " (";
+                appendNumber(line, t.times[row]);
+                line += ',';
+                appendNumber(line, v);
+                line += ')';
+            }
+            out << line << '\n';
+        }
+    }
+    if (options_.statistics) printStatistics(out, done, firings, start);
+    out.flush();
+
+    if (!options_.plotPath.empty() && done > 0) {
+        PlotRequest request;
+        request.path = numberedPath(options_.plotPath, number);
+        request.title = options_.modelName + ": " + query.text;
+        request.names = q.names;
+        request.horizon = q.horizon;
+        request.gnuplot = options_.gnuplot;
+        if (band && done > 1) plotBand(request, band->finish(), done);
+        else plotRun(request, runs.front());
+        out << " -- Plot written to " << request.path << ".\n";
+        out.flush();
+    }
+    return outcome;
+}
+
+Outcome StochasticEngine::probability(const verify::Query& query, std::ostream& out) {
+    const ProbabilityQuery q = readProbability(query, model_);
+    const std::uint64_t wanted = options_.runs ? options_.runs : runsForPrecision(options_.epsilon, options_.alpha);
+    struct Run {
+        bool success;
+        std::uint64_t firings;
+    };
+    std::uint64_t successes = 0;
+    std::uint64_t firings = 0;
+    Progress progress(options_.progressFd, "Pr", wanted);
+    const Clock start;
+    const std::uint64_t done = runBatch<Run>(
+        wanted, options_.threads, options_.stop,
+        [&](std::uint64_t i) -> std::optional<Run> {
+            Simulator simulator(model_, tables_);
+            FormulaWatch watch(model_, q.formula, !q.always, simulator);
+            RandomStream random(options_.seed, i);
+            const RunEnd end = simulator.run(random, q.horizon, watch, options_.stop);
+            if (end.interrupted) return std::nullopt;
+            return Run{watch.seen() != q.always, end.firings};
+        },
+        [&](std::uint64_t i, Run& run) {
+            successes += run.success;
+            firings += run.firings;
+            progress.update(i + 1);
+            return true;
+        });
+    progress.finish();
+
+    Outcome outcome;
+    outcome.interrupted = done < wanted;
+    const std::string formula = std::string("Pr(") + (q.always ? "[] " : "<> ") + q.formulaText + ")";
+    if (done == 0) {
+        out << " -- Not estimated: interrupted before the first run finished.\n";
+    } else {
+        const double confidence = 1 - options_.alpha;
+        out << " -- " << formula << " in " << interval(clopperPearson(successes, done, confidence)) << " with "
+            << percent(confidence) << " confidence (Clopper-Pearson): " << successes << " of " << runsText(done)
+            << " up to time " << numberText(q.horizon) << " (seed " << options_.seed << ")";
+        if (outcome.interrupted) out << "; interrupted: " << runsText(wanted - done) << " not made";
+        out << ".\n";
+    }
+    if (options_.statistics) printStatistics(out, done, firings, start);
+    out.flush();
+    return outcome;
+}
+
+Outcome StochasticEngine::reach(const verify::Program& goal, std::ostream& out) {
+    const std::uint64_t wanted = options_.runs ? options_.runs : options_.reachRuns;
+    struct Run {
+        bool reached;
+        double when;
+        std::uint64_t firings;
+    };
+    std::optional<Run> found;
+    std::uint64_t foundIndex = 0;
+    Progress progress(options_.progressFd, "E<> by runs", wanted);
+    std::uint64_t done = 0;
+    try {
+        done = runBatch<Run>(
+            wanted, options_.threads, options_.stop,
+            [&](std::uint64_t i) -> std::optional<Run> {
+                Simulator simulator(model_, tables_);
+                FormulaWatch watch(model_, goal, true, simulator);
+                RandomStream random(options_.seed, i);
+                const RunEnd end =
+                    simulator.run(random, std::numeric_limits<double>::infinity(), watch, options_.stop,
+                                  options_.reachFirings);
+                if (end.interrupted) return std::nullopt;
+                return Run{watch.seen(), watch.when(), end.firings};
+            },
+            [&](std::uint64_t i, Run& run) {
+                progress.update(i + 1);
+                if (!run.reached) return true;
+                found = run;
+                foundIndex = i;
+                return false;
+            });
+    } catch (const Failure& e) {
+        // A model the runs cannot make leaves the answer as the search left
+        // it, with the reason.
+        progress.finish();
+        reachFailure_ = e.what();
+        return Outcome{};
+    }
+    progress.finish();
+    reachRunsDone_ = done;
+    reachFailure_.clear();
+    Outcome outcome;
+    outcome.interrupted = !found && done < wanted;
+    if (found) {
+        outcome.reached = true;
+        out << " -- Formula is satisfied (by a stochastic run, which is a path of the model: run " << foundIndex
+            << " of seed " << options_.seed << " reached it at time " << numberText(found->when) << " after "
+            << found->firings << " firings; the exact search had run out of budget).\n";
+    }
+    return outcome;
+}
+
+std::string StochasticEngine::reachSummary() const {
+    if (!reachFailure_.empty()) return "no runs were made: " + reachFailure_;
+    return "no run of " + runsText(reachRunsDone_) + " (seed " + std::to_string(options_.seed) + ", at most " +
+           std::to_string(options_.reachFirings) + " firings each) reached it either";
+}
+
+}  // namespace quorvel::stochastic

@@ -1,0 +1,118 @@
+#include "verify/stochastic/stochastic_query.h"
+
+#include <cmath>
+
+#include "verify/expression_compiler.h"
+#include "verify/expression_parser.h"
+#include "verify/lexer.h"
+
+namespace quorvel::stochastic {
+namespace {
+
+using verify::TokenKind;
+
+// The text and its tokens, kept together: the stream refers to the text.
+struct Reader {
+    verify::PlacedText text;
+    verify::TokenStream in;
+    Reader(const verify::Query& query)
+        : text(verify::PlacedText::verbatim(query.text, query.where)), in(text, verify::tokenize(text)) {}
+};
+
+double readNumber(verify::TokenStream& in, const char* what) {
+    const verify::Token t = in.peek();
+    if (t.kind == TokenKind::Integer) {
+        in.next();
+        return static_cast<double>(t.integer);
+    }
+    if (t.kind == TokenKind::Double) {
+        in.next();
+        return t.real;
+    }
+    in.failAt(t, std::string("expected ") + what + ", found " + in.describe(t));
+}
+
+std::uint64_t readRunCount(verify::TokenStream& in) {
+    const verify::Token t = in.peek();
+    if (t.kind != TokenKind::Integer || t.integer < 1)
+        in.failAt(t, "expected the number of runs (a positive integer), found " + in.describe(t));
+    in.next();
+    return static_cast<std::uint64_t>(t.integer);
+}
+
+// "[<=T" with the bracket already read.
+double readBound(verify::TokenStream& in) {
+    in.expect(TokenKind::LessEqual, "'<=' before the time bound");
+    const verify::Token at = in.peek();
+    const double bound = readNumber(in, "the time bound");
+    if (!(bound >= 0) || std::isinf(bound)) in.failAt(at, "the time bound must be a finite number >= 0");
+    return bound;
+}
+
+verify::Program compile(Reader& r, const verify::Model& model, verify::Wanted wanted, std::string& written) {
+    verify::ExpressionOptions options;
+    options.queries = true;
+    const std::uint32_t start = r.in.peek().offset;
+    auto expr = verify::parseExpression(r.in, options);
+    const std::uint32_t end = r.in.peek().offset;
+    written = std::string(verify::spelling(r.text, verify::Token{TokenKind::Name, start, end - start}));
+    while (!written.empty() && (written.back() == ' ' || written.back() == '\t')) written.pop_back();
+    verify::CompileContext context{*model.globals, model, r.text, true};
+    return verify::compileExpression(*expr, context, wanted);
+}
+
+void expectEnd(verify::TokenStream& in) {
+    const verify::Token t = in.peek();
+    if (t.kind != TokenKind::End) in.failAt(t, "expected the end of the query, found " + in.describe(t));
+}
+
+}  // namespace
+
+SimulateQuery readSimulate(const verify::Query& query, const verify::Model& model) {
+    Reader r(query);
+    SimulateQuery q;
+    r.in.next();  // simulate
+    const bool countFirst = r.in.peek().kind == TokenKind::Integer;
+    if (countFirst) q.runs = readRunCount(r.in);
+    r.in.expect(TokenKind::LeftBracket, "'[' before the time bound");
+    q.horizon = readBound(r.in);
+    if (!countFirst && r.in.accept(TokenKind::Semicolon)) q.runs = readRunCount(r.in);
+    r.in.expect(TokenKind::RightBracket, "']' after the time bound");
+    r.in.expect(TokenKind::LeftBrace, "'{' before the expressions to record");
+    if (r.in.peek().kind == TokenKind::RightBrace)
+        r.in.failAt(r.in.peek(), "simulate needs at least one expression to record");
+    do {
+        std::string name;
+        q.watched.push_back(compile(r, model, verify::Wanted::Double, name));
+        q.names.push_back(name);
+    } while (r.in.accept(TokenKind::Comma));
+    r.in.expect(TokenKind::RightBrace, "'}' after the expressions to record");
+    expectEnd(r.in);
+    return q;
+}
+
+ProbabilityQuery readProbability(const verify::Query& query, const verify::Model& model) {
+    Reader r(query);
+    ProbabilityQuery q;
+    r.in.next();  // Pr
+    r.in.expect(TokenKind::LeftBracket, "'[' before the time bound");
+    q.horizon = readBound(r.in);
+    r.in.expect(TokenKind::RightBracket, "']' after the time bound");
+    r.in.expect(TokenKind::LeftParen, "'(' before the path formula");
+    const verify::Token op = r.in.peek();
+    if (op.kind == TokenKind::Less && r.in.peek(1).kind == TokenKind::Greater) {
+        q.always = false;
+    } else if (op.kind == TokenKind::LeftBracket && r.in.peek(1).kind == TokenKind::RightBracket) {
+        q.always = true;
+    } else {
+        r.in.failAt(op, "expected <> or [] in the probability query, found " + r.in.describe(op));
+    }
+    r.in.next();
+    r.in.next();
+    q.formula = compile(r, model, verify::Wanted::Bool, q.formulaText);
+    r.in.expect(TokenKind::RightParen, "')' after the path formula");
+    expectEnd(r.in);
+    return q;
+}
+
+}  // namespace quorvel::stochastic

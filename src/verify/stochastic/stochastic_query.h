@@ -1,0 +1,37 @@
+// The statistical queries, read from a query's text and compiled against
+// the model:
+//   simulate N [<=T] { e1, ... }     N runs (quorvel writes this form)
+//   simulate [<=T] { e1, ... }       one run
+//   simulate [<=T; N] { e1, ... }    N runs
+//   Pr[<=T](<> f)                    the probability that f holds by time T
+//   Pr[<=T]([] f)                    ... that f holds all the time up to T
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "verify/model.h"
+#include "verify/program.h"
+#include "verify/query.h"
+
+namespace quorvel::stochastic {
+
+struct SimulateQuery {
+    std::uint64_t runs = 1;
+    double horizon = 0;
+    std::vector<std::string> names;        // each expression as written
+    std::vector<verify::Program> watched;  // compiled to doubles
+};
+
+struct ProbabilityQuery {
+    double horizon = 0;
+    bool always = false;  // [] f rather than <> f
+    std::string formulaText;
+    verify::Program formula;
+};
+
+SimulateQuery readSimulate(const verify::Query& query, const verify::Model& model);
+ProbabilityQuery readProbability(const verify::Query& query, const verify::Model& model);
+
+}  // namespace quorvel::stochastic

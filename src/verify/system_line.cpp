@@ -1,0 +1,71 @@
+#include "verify/system_line.h"
+
+#include <algorithm>
+
+#include "base/printable.h"
+#include "verify/names.h"
+
+namespace quorvel::verify {
+
+std::vector<Instance> readSystemLine(TokenStream& in, const std::vector<std::string>& templates) {
+    auto isTemplate = [&](const std::string& name) {
+        return std::find(templates.begin(), templates.end(), name) != templates.end();
+    };
+    std::vector<Instance> instances;  // from "P = T();"
+    auto known = [&](const std::string& name) {
+        return std::find_if(instances.begin(), instances.end(), [&](const Instance& i) { return i.process == name; }) !=
+               instances.end();
+    };
+    while (!in.atWord("system")) {
+        Token name = in.peek();
+        if (name.kind == TokenKind::End) in.failAt(name, "expected the line \"system ...;\", found the end of the text");
+        if (name.kind != TokenKind::Name || in.peek(1).kind != TokenKind::Assign) {
+            if (name.kind == TokenKind::Name && (in.atWord("int") || in.atWord("bool") || in.atWord("double") ||
+                                                 in.atWord("const") || unsupportedKeyword(in.spell(name))))
+                in.failAt(name, "declarations in the system element are not supported by the built-in engine "
+                                "(declare them in the model's <declaration>)");
+            in.failAt(name, "expected \"PROCESS = TEMPLATE();\" or \"system ...;\", found " + in.describe(name));
+        }
+        in.next();
+        in.next();
+        Token templ = in.expect(TokenKind::Name, "a template name after '='");
+        std::string process(in.spell(name)), templateName(in.spell(templ));
+        if (!isTemplate(templateName)) in.failAt(templ, "\"" + templateName + "\" is not a template of the model");
+        if (in.accept(TokenKind::LeftParen)) {
+            if (in.peek().kind != TokenKind::RightParen)
+                in.failAt(in.peek(), "templates with parameters are not supported by the built-in engine");
+            in.next();
+        }
+        in.expect(TokenKind::Semicolon, "';' after the instantiation");
+        if (reservedBecause(process)) in.failAt(name, "\"" + process + "\" cannot be a name: it " + reservedBecause(process));
+        if (isTemplate(process) || known(process)) in.failAt(name, "\"" + process + "\" is declared twice");
+        instances.push_back(Instance{process, templateName, in.text().place(name.offset)});
+    }
+    in.next();
+    std::vector<Instance> system;
+    do {
+        Token name = in.expect(TokenKind::Name, "a process or template name");
+        std::string word(in.spell(name));
+        auto listed = [&](const std::string& process) {
+            return std::find_if(system.begin(), system.end(), [&](const Instance& i) { return i.process == process; }) !=
+                   system.end();
+        };
+        if (listed(word)) in.failAt(name, "\"" + word + "\" is listed twice in the system line");
+        auto instance = std::find_if(instances.begin(), instances.end(), [&](const Instance& i) { return i.process == word; });
+        if (instance != instances.end()) system.push_back(*instance);
+        else if (isTemplate(word)) system.push_back(Instance{word, word, in.text().place(name.offset)});
+        else in.failAt(name, "\"" + word + "\" is not a template or process of the model");
+        if (in.peek().kind == TokenKind::Less)
+            in.failAt(in.peek(), "priorities (\"<\" in the system line) are not supported by the built-in engine");
+    } while (in.accept(TokenKind::Comma));
+    in.expect(TokenKind::Semicolon, "',' or ';' in the system line");
+    const Token& rest = in.peek();
+    if (rest.kind != TokenKind::End) {
+        if (in.atWord("progress") || in.atWord("gantt"))
+            in.failAt(rest, "\"" + std::string(in.spell(rest)) + "\" sections are not supported by the built-in engine");
+        in.failAt(rest, "expected the end of the system text, found " + in.describe(rest));
+    }
+    return system;
+}
+
+}  // namespace quorvel::verify

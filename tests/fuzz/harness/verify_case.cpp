@@ -1,0 +1,74 @@
+#include "verify_case.h"
+
+#include <sstream>
+#include <string>
+#include <string_view>
+
+#include "apps/quorvel-verify/run.h"
+#include "case_parts.h"
+#include "work_directory.h"
+
+namespace quorvel::fuzz {
+namespace {
+
+bool startsWith(std::string_view text, std::string_view prefix) { return text.substr(0, prefix.size()) == prefix; }
+
+// Every line of the answers is one the program writes for a query.
+std::string checkAnswers(std::string_view out) {
+    for (std::size_t start = 0; start < out.size();) {
+        std::size_t end = out.find('\n', start);
+        if (end == std::string_view::npos) return "the answers do not end with a line feed";
+        std::string_view line = out.substr(start, end - start);
+        // A simulate query's answer adds each expression ("NAME:") and its
+        // runs ("[0]: (0,1) ...").
+        const bool runLines = (!line.empty() && line.back() == ':') || startsWith(line, "[");
+        if (!startsWith(line, "Verifying formula ") && !startsWith(line, " -- ") && !startsWith(line, "    ") &&
+            !startsWith(line, "model.xml: the model is in the subset") && !runLines)
+            return "an answer line of unknown form: " + std::string(line);
+        start = end + 1;
+    }
+    return {};
+}
+
+std::string checkDiagnostic(std::string_view err) {
+    bool placed = err.find(": error: ") != std::string_view::npos;
+    if (!startsWith(err, "quorvel-verify: error: ") && !(startsWith(err, "quorvel-verify: ") && placed))
+        return "the diagnostic is not a \"quorvel-verify: ... error: ...\" line: " + std::string(err);
+    if (err.find('\n') != err.size() - 1) return "the diagnostic is not exactly one line: " + std::string(err);
+    return {};
+}
+
+}  // namespace
+
+CaseResult runVerifyCase(const std::uint8_t* data, std::size_t size) {
+    std::string_view text(reinterpret_cast<const char*>(data), size);
+    std::size_t cut = text.find(partSeparator);
+    bool queries = cut != std::string_view::npos;
+    char program[] = "quorvel-verify", model[] = "model.xml", query[] = "model.q", trace[] = "--trace",
+         budget[] = "--max-states=5000";
+    char* argv[] = {program, model, trace, budget, query, nullptr};
+    std::ostringstream out, err;
+    CaseResult result;
+    {
+        WorkDirectory here;
+        writeFile(model, text.substr(0, cut));
+        if (queries) writeFile(query, text.substr(cut + partSeparator.size()));
+        result.status = runVerify(queries ? 5 : 4, argv, out, err);
+    }
+    result.out = out.str();
+    result.err = err.str();
+    if (result.status < 0 || result.status > 6 || result.status == 1) {
+        result.failure = "exit status " + std::to_string(result.status);
+    } else if (result.status == 0 || result.status == 6) {
+        if (!result.err.empty()) result.failure = "a diagnostic on a run that answered: " + result.err;
+        else result.failure = checkAnswers(result.out);
+    } else {
+        result.failure = checkDiagnostic(result.err);
+        if (result.failure.empty() && !result.out.empty())
+            result.failure = result.status == 4 ? checkAnswers(result.out)
+                                                : "status " + std::to_string(result.status) + " after answers";
+    }
+    return result;
+}
+
+}  // namespace quorvel::fuzz

@@ -1,0 +1,88 @@
+// The fast forms of quorvel's programs give what the Evaluator gives.
+#include "verify/stochastic/fast_program.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "verify/stochastic/random_stream.h"
+#include "verify_support.h"
+
+namespace quorvel::testing {
+namespace {
+
+using stochastic::FastProgram;
+
+// Random levels around each variable's declared interesting range, and
+// now and then the ends of 32 bits, where + 1 overflows.
+verify::State randomState(const verify::Model& model, stochastic::RandomStream& random) {
+    verify::State s = verify::initialState(model);
+    for (const verify::Variable& v : model.variables) {
+        if (v.kind == verify::VariableKind::Location) continue;
+        const std::uint64_t pick = random.below(20);
+        s.ints[v.slot] = pick == 0 ? 2147483647 : pick == 1 ? 0 : static_cast<std::int32_t>(random.below(18));
+    }
+    return s;
+}
+
+template <class F>
+std::string outcome(F&& f) {
+    try {
+        return std::to_string(f());
+    } catch (const verify::EvaluationError& e) {
+        return std::string("error: ") + e.what();
+    }
+}
+
+TEST(FastProgram, QuorvelProgramsAreSpecialisedAndAgreeWithTheEvaluator) {
+    for (const char* name : {"mapk-cascade", "p53-mdm2-feedback", "growth-factor-integration"}) {
+        auto loaded = verify::test::loadModel(
+            verify::test::readFile(std::string(QUORVEL_SOURCE_DIR) + "/examples/" + name + ".xml"));
+        const verify::Model& model = loaded->model;
+        verify::Evaluator evaluator(model);
+        stochastic::RandomStream random(11, 0);
+        for (int round = 0; round < 300; ++round) {
+            const verify::State state = randomState(model, random);
+            for (const verify::Process& p : model.processes) {
+                const FastProgram rate(p.locations[0].rate);
+                ASSERT_TRUE(rate.specialised()) << name << " " << p.name;
+                ASSERT_EQ(outcome([&] { return rate.real(evaluator, state); }),
+                          outcome([&] { return evaluator.real(p.locations[0].rate, state); }))
+                    << name << " " << p.name;
+            }
+            for (const verify::Transition& t : model.transitions) {
+                const FastProgram guard(t.guard);
+                ASSERT_TRUE(guard.specialised());
+                ASSERT_EQ(outcome([&] { return guard.holds(evaluator, state); }),
+                          outcome([&] { return evaluator.holds(t.guard, state); }));
+                const FastProgram value(t.assignments[0].value);
+                ASSERT_TRUE(value.specialised());
+                ASSERT_EQ(outcome([&] { return value.integer(evaluator, state); }),
+                          outcome([&] { return evaluator.integer(t.assignments[0].value, state); }));
+            }
+        }
+    }
+}
+
+TEST(FastProgram, OtherShapesRunOnTheEvaluator) {
+    // A disjunction, a division and a double factor are not the shapes
+    // above: they must still give the Evaluator's values.
+    auto loaded = verify::test::loadModel(verify::test::oneLineModel(
+        "int[0,10] x = 3; int[0,10] y = 0;",
+        "<transition><source ref=\"a\"/><target ref=\"a\"/><label kind=\"guard\">x &gt; 5 || y == 0</label>"
+        "<label kind=\"assignment\">x = x / 2, y = y + 1</label></transition>",
+        "system T;", "<label kind=\"exponentialrate\">x &gt; 0 ? 0.5 * x * 1.5 : 0.0</label>"));
+    const verify::Model& model = loaded->model;
+    verify::Evaluator evaluator(model);
+    const verify::State state = verify::initialState(model);
+    const verify::Transition& t = model.transitions[0];
+    const FastProgram guard(t.guard), half(t.assignments[0].value), rate(model.processes[0].locations[0].rate);
+    EXPECT_FALSE(guard.specialised());
+    EXPECT_FALSE(half.specialised());
+    EXPECT_TRUE(guard.holds(evaluator, state));
+    EXPECT_EQ(half.integer(evaluator, state), 1);
+    EXPECT_EQ(rate.real(evaluator, state), evaluator.real(model.processes[0].locations[0].rate, state));
+}
+
+}  // namespace
+}  // namespace quorvel::testing
