@@ -26,18 +26,19 @@ public:
 private:
     CompileContext context() const { return CompileContext{t_.scope, t_.model, in_.text(), false}; }
 
-    void refuseKeyword(const Token& t) {
-        std::string_view word = in_.spell(t);
+    // Where a declaration should start but none of the types does.
+    [[noreturn]] void refuseKeyword(const Token& t) {
+        std::string word(in_.spell(t));
         if (const char* what = unsupportedKeyword(word))
-            in_.failAt(t, std::string(what) + " (\"" + std::string(word) + "\") are not supported by the built-in engine");
-        if (word == "system" || word == "process")
-            in_.failAt(t, "\"" + std::string(word) + "\" does not belong in a declaration");
-        if (t.kind == TokenKind::Name && !t_.scope.find(std::string(word)) && !reservedBecause(word) &&
-            in_.peek(1).kind == TokenKind::Name)
-            in_.failAt(t, "unknown type \"" + printable(word) + "\" (the built-in engine reads int, int[lo,hi], bool and double)");
-        if (t.kind == TokenKind::Name && t_.scope.find(std::string(word)) &&
-            t_.scope.find(std::string(word))->kind == Symbol::Kind::Template && in_.peek(1).kind == TokenKind::Name)
-            in_.failAt(t, "the type \"" + printable(word) + "\" is not supported by the built-in engine (use int[lo,hi])");
+            in_.failAt(t, std::string(what) + " (\"" + word + "\") are not supported by the built-in engine");
+        bool typeLike = t.kind == TokenKind::Name && in_.peek(1).kind == TokenKind::Name;  // "TYPE name"
+        if (typeLike && !reservedBecause(word)) {
+            const Symbol* s = t_.scope.find(word);
+            if (s && s->kind == Symbol::Kind::Template && s->builtin)
+                in_.failAt(t, "the type \"" + word + "\" is not supported by the built-in engine (use int[lo,hi])");
+            if (!s)
+                in_.failAt(t, "unknown type \"" + printable(word) + "\" (the built-in engine reads int, int[lo,hi], bool and double)");
+        }
         in_.failAt(t, "expected a declaration (int, bool, double, const), found " + in_.describe(t));
     }
 
@@ -75,7 +76,6 @@ private:
     }
 
     void declaration() {
-        Token start = in_.peek();
         TypeSyntax type = this->type();
         do {
             Token name = in_.expect(TokenKind::Name, "a name to declare");
@@ -94,7 +94,6 @@ private:
             }
             declare(type, name, initialiser.get());
         } while (in_.accept(TokenKind::Comma));
-        (void)start;
         in_.expect(TokenKind::Semicolon, "';' or ',' after a declaration");
     }
 

@@ -156,7 +156,7 @@ void Reachability::evaluationFailure(const Transition& t, const char* where, con
 std::vector<Step> Reachability::path(const StateSet& set, const std::vector<std::uint32_t>& parents, std::uint32_t last) {
     std::vector<std::uint32_t> chain{last};
     while (chain.back() != 0) chain.push_back(parents[chain.back()]);
-    Packed packed(layout_), probe(layout_);
+    Packed probe(layout_);
     std::vector<Step> steps;
     std::vector<std::int32_t> ints = initial_.ints, next;
     steps.push_back(Step{-1, initial_});
