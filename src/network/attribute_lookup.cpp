@@ -10,20 +10,30 @@ const char* getAttribute(const char* name, const Node* element) {
     return nullptr;
 }
 
+namespace {
+
+// The `value` an element pairs with a `name` of `wanted` (its last `value`
+// attribute), or null when it has no such name or no value.
+inline const char* entryValue(const Node* element, std::string_view wanted) {
+    bool matches = false;
+    const char* candidate = nullptr;
+    for (const Attribute* a = element->first_attribute(); a; a = a->next_attribute()) {
+        if (hasName(a, "name")) {
+            if (hasValue(a, wanted)) matches = true;
+        } else if (hasName(a, "value")) {
+            candidate = a->value();
+        }
+    }
+    return matches ? candidate : nullptr;
+}
+
+}  // namespace
+
 const char* getAtt(const char* key, const Node* first) {
     std::string_view wanted(key);
     for (const Node* child = first; child; child = child->next_sibling()) {
         if (!isElement(child)) continue;
-        bool matches = false;
-        const char* candidate = nullptr;
-        for (const Attribute* a = child->first_attribute(); a; a = a->next_attribute()) {
-            if (hasName(a, "name")) {
-                if (hasValue(a, wanted)) matches = true;
-            } else if (hasName(a, "value")) {
-                candidate = a->value();
-            }
-        }
-        if (matches && candidate) return candidate;
+        if (const char* value = entryValue(child, wanted)) return value;
     }
     return nullptr;
 }
@@ -69,17 +79,7 @@ const char* getArrowType(const Node* first) {
 const Node* findAttElement(const char* key, const Node* first) {
     std::string_view wanted(key);
     for (const Node* child = first; child; child = child->next_sibling()) {
-        if (!isElement(child)) continue;
-        bool matches = false;
-        bool valued = false;
-        for (const Attribute* a = child->first_attribute(); a; a = a->next_attribute()) {
-            if (hasName(a, "name")) {
-                if (hasValue(a, wanted)) matches = true;
-            } else if (hasName(a, "value")) {
-                valued = true;
-            }
-        }
-        if (matches && valued) return child;
+        if (isElement(child) && entryValue(child, wanted)) return child;
     }
     return nullptr;
 }

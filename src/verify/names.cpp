@@ -49,22 +49,17 @@ const Symbol* Scope::findHere(const std::string& name) const {
 
 Scope builtinScope() {
     Scope scope;
-    auto integer = [&](const char* name, std::int64_t value) {
+    auto constant = [&](const char* name, ValueType type, std::int64_t integer, double real) {
         Symbol s;
         s.kind = Symbol::Kind::Constant;
-        s.type = ValueType::Int;
-        s.integer = value;
+        s.type = type;
+        s.integer = integer;
+        s.real = real;
         s.builtin = true;
         scope.add(name, s);
     };
-    auto real = [&](const char* name, double value) {
-        Symbol s;
-        s.kind = Symbol::Kind::Constant;
-        s.type = ValueType::Double;
-        s.real = value;
-        s.builtin = true;
-        scope.add(name, s);
-    };
+    auto integer = [&](const char* name, std::int64_t value) { constant(name, ValueType::Int, value, 0.0); };
+    auto real = [&](const char* name, double value) { constant(name, ValueType::Double, 0, value); };
     integer("INT8_MIN", -128);
     integer("INT8_MAX", 127);
     integer("UINT8_MAX", 255);
