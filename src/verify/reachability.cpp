@@ -48,19 +48,28 @@ Reachability::Reachability(const Model& model)
         f.target = f.location.mask ? static_cast<std::uint64_t>(t.target - f.location.low) << f.location.shift : 0;
         fast_.push_back(std::move(f));
     }
-    for (const Process& p : model.processes) {
+    auto addCandidates = [&](const std::vector<std::uint32_t>& out) {
+        for (std::uint32_t t : out) {
+            Candidate c{t, static_cast<std::uint32_t>(bounds_.size()), 0, plans_[t].boundsOnly};
+            // Only a guard that is all bounds is checked by them: any other
+            // runs whole, left to right, and faults where the model
+            // checker's would.
+            if (c.boundsOnly) bounds_.insert(bounds_.end(), plans_[t].bounds.begin(), plans_[t].bounds.end());
+            c.boundsEnd = static_cast<std::uint32_t>(bounds_.size());
+            candidates_.push_back(c);
+        }
+    };
+    for (const Process& p : model.processes)
+        if (!model.variables[p.locationVariable].assigned) addCandidates(p.outgoing[p.initial]);
+    stayingEnd_ = static_cast<std::uint32_t>(candidates_.size());
+    for (std::size_t i = 0; i < model.processes.size(); ++i) {
+        const Process& p = model.processes[i];
         firstLocation_.push_back(static_cast<std::uint32_t>(candidatesFrom_.size()));
+        if (!model.variables[p.locationVariable].assigned) continue;
+        moving_.push_back(static_cast<std::uint32_t>(i));
         for (const std::vector<std::uint32_t>& out : p.outgoing) {
             candidatesFrom_.push_back(static_cast<std::uint32_t>(candidates_.size()));
-            for (std::uint32_t t : out) {
-                Candidate c{t, static_cast<std::uint32_t>(bounds_.size()), 0, plans_[t].boundsOnly};
-                // Only a guard that is all bounds is checked by them: any
-                // other runs whole, left to right, and faults where the
-                // model checker's would.
-                if (c.boundsOnly) bounds_.insert(bounds_.end(), plans_[t].bounds.begin(), plans_[t].bounds.end());
-                c.boundsEnd = static_cast<std::uint32_t>(bounds_.size());
-                candidates_.push_back(c);
-            }
+            addCandidates(out);
         }
     }
     candidatesFrom_.push_back(static_cast<std::uint32_t>(candidates_.size()));
@@ -73,28 +82,35 @@ Reachability::Reachability(const Model& model)
                               a.where);
 }
 
+bool Reachability::candidate(const Candidate& c, const std::int32_t* ints, const double* doubles) {
+    const Bound* b = bounds_.data() + c.boundsBegin;
+    const Bound* end = bounds_.data() + c.boundsEnd;
+    for (; b < end; ++b)
+        if (ints[b->slot] < b->low || ints[b->slot] > b->high) return false;
+    if (c.boundsOnly) return true;
+    const Transition& tr = model_.transitions[c.transition];
+    try {
+        return evaluator_.holds(tr.guard, ints, doubles);
+    } catch (const EvaluationError& e) {
+        evaluationFailure(tr, tr.guard.where, ints, e.what());
+    }
+}
+
 bool Reachability::enabled(const std::int32_t* ints) {
     enabled_.clear();
     const double* doubles = initial_.doubles.data();
-    const Bound* bounds = bounds_.data();
-    for (std::size_t p = 0; p < locationSlots_.size(); ++p) {
+    // Processes in file order, as the model lists them: those that never
+    // move and those that do are interleaved back into that order by the
+    // transitions' own indexes, which follow the file.
+    for (std::uint32_t i = 0; i < stayingEnd_; ++i)
+        if (candidate(candidates_[i], ints, doubles)) enabled_.push_back(candidates_[i].transition);
+    std::size_t staying = enabled_.size();
+    for (std::uint32_t p : moving_) {
         std::size_t at = firstLocation_[p] + static_cast<std::size_t>(ints[locationSlots_[p]]);
-        for (std::uint32_t i = candidatesFrom_[at], end = candidatesFrom_[at + 1]; i < end; ++i) {
-            const Candidate& c = candidates_[i];
-            bool holds = true;
-            for (std::uint32_t b = c.boundsBegin; holds && b < c.boundsEnd; ++b)
-                holds = ints[bounds[b].slot] >= bounds[b].low && ints[bounds[b].slot] <= bounds[b].high;
-            if (holds && !c.boundsOnly) {
-                const Transition& tr = model_.transitions[c.transition];
-                try {
-                    holds = evaluator_.holds(tr.guard, ints, doubles);
-                } catch (const EvaluationError& e) {
-                    evaluationFailure(tr, tr.guard.where, ints, e.what());
-                }
-            }
-            if (holds) enabled_.push_back(c.transition);
-        }
+        for (std::uint32_t i = candidatesFrom_[at], end = candidatesFrom_[at + 1]; i < end; ++i)
+            if (candidate(candidates_[i], ints, doubles)) enabled_.push_back(candidates_[i].transition);
     }
+    if (staying != 0 && staying != enabled_.size()) std::sort(enabled_.begin(), enabled_.end());
     return !enabled_.empty();
 }
 

@@ -107,6 +107,12 @@ private:
     std::vector<std::uint32_t> candidatesFrom_; // per process location, into candidates_; then their count
     std::vector<Candidate> candidates_;
     std::vector<Bound> bounds_;
+    // Processes that never move (every one of quorvel's): their candidates
+    // come first in candidates_, up to stayingEnd_, and are walked without
+    // looking up a location; the others are moving_.
+    std::uint32_t stayingEnd_ = 0;
+    std::vector<std::uint32_t> moving_;
+    bool candidate(const Candidate& c, const std::int32_t* ints, const double* doubles);
 };
 
 // "A=1 B=0 P.L1" for diagnostics and traces: every variable that some

@@ -32,7 +32,6 @@ double cpuSeconds() {
 std::string notDecided(const SearchResult& r, std::size_t budget) {
     if (r.outOfMemory)
         return " -- Formula is not decided exactly: memory ran out after " + std::to_string(r.states) + " states.";
-    (void)r;
     return " -- Formula is not decided exactly: the state budget of " + std::to_string(budget) +
            " states ran out before the search ended (raise it with --max-states).";
 }
