@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <memory>
 #include <string>
+#include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "base/failure.h"
@@ -109,14 +111,15 @@ public:
         TokenStream system = tokens(s_.system);
         std::vector<Instance> instances = readSystemLine(system, names);
 
+        // Every instance names a template the system line has checked.
+        std::unordered_map<std::string_view, std::size_t> templateOf;
+        for (std::size_t i = 0; i < names.size(); ++i) templateOf.emplace(names[i], i);
         std::vector<ProcessWork> work(instances.size());
+        for (std::size_t p = 0; p < instances.size(); ++p)
+            declareProcess(instances[p], s_.templates[templateOf.at(instances[p].templateName)], work[p]);
         for (std::size_t p = 0; p < instances.size(); ++p) {
-            std::size_t t = static_cast<std::size_t>(std::find(names.begin(), names.end(), instances[p].templateName) - names.begin());
-            declareProcess(instances[p], s_.templates[t], work[p]);
-        }
-        for (std::size_t p = 0; p < instances.size(); ++p) {
-            std::size_t t = static_cast<std::size_t>(std::find(names.begin(), names.end(), instances[p].templateName) - names.begin());
-            compileProcess(static_cast<std::uint32_t>(p), s_.templates[t], work[p]);
+            compileProcess(static_cast<std::uint32_t>(p), s_.templates[templateOf.at(instances[p].templateName)],
+                           work[p]);
         }
         model_.globals = globalOwner_;
         return std::move(model_);

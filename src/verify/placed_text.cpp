@@ -61,6 +61,10 @@ const char* PlacedText::place(std::size_t offset) const {
     if (!written_) return where_ + offset;
     std::size_t in = 0;  // bytes of the written text
     std::size_t out = 0; // bytes of the decoded text
+    if (offset >= walkedOut_) {
+        in = walkedIn_;
+        out = walkedOut_;
+    }
     while (out < offset && written_[in]) {
         Reference r = written_[in] == '&' ? referenceAt(written_ + in) : Reference{};
         if (r.written == 0) {
@@ -72,6 +76,8 @@ const char* PlacedText::place(std::size_t offset) const {
         in += r.written;
         out += r.decoded;
     }
+    walkedIn_ = in;
+    walkedOut_ = out;
     return where_ + in;
 }
 

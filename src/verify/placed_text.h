@@ -27,6 +27,10 @@ private:
     std::string_view text_;
     const char* where_ = nullptr;
     const char* written_ = nullptr;
+    // Where the last walk stopped: readers ask for places in increasing
+    // order, so a long text is walked once, not once per place.
+    mutable std::size_t walkedIn_ = 0;
+    mutable std::size_t walkedOut_ = 0;
 };
 
 }  // namespace quorvel::verify

@@ -1,6 +1,8 @@
 #include "verify/system_line.h"
 
-#include <algorithm>
+#include <string_view>
+#include <unordered_map>
+#include <unordered_set>
 
 #include "base/printable.h"
 #include "verify/names.h"
@@ -8,14 +10,13 @@
 namespace quorvel::verify {
 
 std::vector<Instance> readSystemLine(TokenStream& in, const std::vector<std::string>& templates) {
-    auto isTemplate = [&](const std::string& name) {
-        return std::find(templates.begin(), templates.end(), name) != templates.end();
-    };
+    // A model has a template per reaction: names are found by hash, not by
+    // a walk over every template and process.
+    const std::unordered_set<std::string_view> templateNames(templates.begin(), templates.end());
+    auto isTemplate = [&](const std::string& name) { return templateNames.count(name) != 0; };
     std::vector<Instance> instances;  // from "P = T();"
-    auto known = [&](const std::string& name) {
-        return std::find_if(instances.begin(), instances.end(), [&](const Instance& i) { return i.process == name; }) !=
-               instances.end();
-    };
+    std::unordered_map<std::string, std::size_t> instanceIndex;
+    auto known = [&](const std::string& name) { return instanceIndex.count(name) != 0; };
     while (!in.atWord("system")) {
         Token name = in.peek();
         if (name.kind == TokenKind::End) in.failAt(name, "expected the line \"system ...;\", found the end of the text");
@@ -39,20 +40,18 @@ std::vector<Instance> readSystemLine(TokenStream& in, const std::vector<std::str
         in.expect(TokenKind::Semicolon, "';' after the instantiation");
         if (reservedBecause(process)) in.failAt(name, "\"" + process + "\" cannot be a name: it " + reservedBecause(process));
         if (isTemplate(process) || known(process)) in.failAt(name, "\"" + process + "\" is declared twice");
+        instanceIndex.emplace(process, instances.size());
         instances.push_back(Instance{process, templateName, in.text().place(name.offset)});
     }
     in.next();
     std::vector<Instance> system;
+    std::unordered_set<std::string> listed;
     do {
         Token name = in.expect(TokenKind::Name, "a process or template name");
         std::string word(in.spell(name));
-        auto listed = [&](const std::string& process) {
-            return std::find_if(system.begin(), system.end(), [&](const Instance& i) { return i.process == process; }) !=
-                   system.end();
-        };
-        if (listed(word)) in.failAt(name, "\"" + word + "\" is listed twice in the system line");
-        auto instance = std::find_if(instances.begin(), instances.end(), [&](const Instance& i) { return i.process == word; });
-        if (instance != instances.end()) system.push_back(*instance);
+        if (!listed.insert(word).second) in.failAt(name, "\"" + word + "\" is listed twice in the system line");
+        auto instance = instanceIndex.find(word);
+        if (instance != instanceIndex.end()) system.push_back(instances[instance->second]);
         else if (isTemplate(word)) system.push_back(Instance{word, word, in.text().place(name.offset)});
         else in.failAt(name, "\"" + word + "\" is not a template or process of the model");
         if (in.peek().kind == TokenKind::Less)
