@@ -6,26 +6,18 @@
 #include <stdexcept>
 
 #include "base/failure.h"
-#include "verify/state_set.h"
+#include "verify/state_queue.h"
+#include "verify/visited_set.h"
 
 namespace quorvel::verify {
 namespace {
 
-// The packed form of a state, in whole words for the layout and as bytes
-// for the set.
+// The packed form of a state, in whole words for the layout, with one
+// word more for what the queue may write past a short state.
 struct Packed {
     explicit Packed(const StateLayout& layout) : words(layout.words() + 1, 0) {}
-    const std::uint8_t* bytes() const { return reinterpret_cast<const std::uint8_t*>(words.data()); }
     std::vector<std::uint64_t> words;
 };
-
-void load(const StateSet& set, std::uint32_t index, const StateLayout& layout, Packed& packed, std::int32_t* ints) {
-    // A state of up to 8 bytes in one word: the set keeps 8 readable bytes
-    // behind every state, and the bits past it are never looked at.
-    if (set.bytes() <= 8) std::memcpy(packed.words.data(), set.at(index), 8);
-    else std::memcpy(packed.words.data(), set.at(index), set.bytes());
-    layout.unpack(packed.words.data(), ints);
-}
 
 }  // namespace
 
@@ -35,7 +27,8 @@ Reachability::Reachability(const Model& model)
       layout_(model, ranges_),
       evaluator_(model),
       initial_(initialState(model)),
-      plans_(planTransitions(model, ranges_)) {
+      plans_(planTransitions(model, ranges_)),
+      packed_(model, plans_, layout_) {
     for (const Process& p : model.processes) locationSlots_.push_back(model.variables[p.locationVariable].slot);
     for (std::size_t i = 0; i < model.transitions.size(); ++i) {
         const Transition& t = model.transitions[i];
@@ -169,7 +162,7 @@ void Reachability::evaluationFailure(const Transition& t, const char* where, con
                   where);
 }
 
-std::vector<Step> Reachability::path(const StateSet& set, const std::vector<std::uint32_t>& parents, std::uint32_t last) {
+std::vector<Step> Reachability::path(const StateQueue& states, const std::vector<std::uint32_t>& parents, std::uint32_t last) {
     std::vector<std::uint32_t> chain{last};
     while (chain.back() != 0) chain.push_back(parents[chain.back()]);
     Packed probe(layout_);
@@ -179,14 +172,14 @@ std::vector<Step> Reachability::path(const StateSet& set, const std::vector<std:
     for (std::size_t i = chain.size() - 1; i-- > 0;) {
         // The transition that led there: the first enabled one whose
         // successor is that state.
-        const std::uint8_t* wanted = set.at(chain[i]);
+        const std::uint8_t* wanted = states.at(chain[i]);
         enabled(ints.data());
         std::vector<std::uint32_t> candidates = enabled_;
         for (std::uint32_t t : candidates) {
             next = ints;
             fire(model_.transitions[t], ints.data(), next.data());
             layout_.pack(next.data(), probe.words.data());
-            if (std::memcmp(probe.bytes(), wanted, set.bytes()) != 0) continue;
+            if (std::memcmp(probe.words.data(), wanted, layout_.bytes()) != 0) continue;
             ints = next;
             Step step{static_cast<int>(t), initial_};
             step.state.ints = ints;
@@ -208,25 +201,34 @@ bool Reachability::formulaHolds(const Program& formula, bool negate, const std::
 }
 
 SearchResult Reachability::search(const Program& goal, bool negate, std::size_t maxStates, bool witness) {
+    if (packed_.usable() && !goal.readsDeadlock) return searchPacked(goal, negate, maxStates, witness);
     SearchResult result;
-    StateSet set(layout_.bytes());
+    VisitedSet seen(layout_);
+    // A witness walks back through every state; otherwise the queue gives
+    // back what it has expanded.
+    StateQueue queue(layout_.bytes(), witness);
     std::vector<std::uint32_t> parents;
-    Packed packed(layout_), source(layout_);
+    Packed source(layout_);
     std::vector<std::int32_t> current = initial_.ints, scratch;
     std::vector<std::uint64_t> batch, hashes;
     maxStates = std::min(std::max<std::size_t>(maxStates, 1), maxStateBudget);
+    auto memory = [&] {
+        return seen.memoryBytes() + queue.peakBytes() + parents.capacity() * sizeof(std::uint32_t);
+    };
     try {
-        layout_.pack(current.data(), packed.words.data());
-        set.insert(packed.bytes());
+        layout_.pack(current.data(), source.words.data());
+        seen.insert(source.words.data(), seen.hash(source.words.data()));
+        queue.push(source.words.data());
         if (witness) parents.push_back(0);
-        for (std::size_t next = 0; next < set.size(); ++next) {
-            load(set, static_cast<std::uint32_t>(next), layout_, source, current.data());
+        while (!queue.empty()) {
+            std::size_t next = queue.pop(source.words.data());
+            layout_.unpack(source.words.data(), current.data());
             // Guards first only when the goal asks about deadlock: a goal
             // that holds needs no successors.
             bool any = goal.readsDeadlock ? enabled(current.data()) : true;
             if (formulaHolds(goal, negate, current.data(), !any)) {
                 result.found = true;
-                if (witness) result.witness = path(set, parents, static_cast<std::uint32_t>(next));
+                if (witness) result.witness = path(queue, parents, static_cast<std::uint32_t>(next));
                 break;
             }
             if (!goal.readsDeadlock) any = enabled(current.data());
@@ -240,19 +242,22 @@ SearchResult Reachability::search(const Program& goal, bool negate, std::size_t 
                 std::uint64_t* into = batch.data() + k * words;
                 into[words - 1] = 0;
                 successor(enabled_[k], current.data(), source.words.data(), into, scratch);
-                hashes[k] = set.hash(reinterpret_cast<const std::uint8_t*>(into));
-                set.prefetch(hashes[k]);
+                hashes[k] = seen.hash(into);
+                seen.prefetch(hashes[k]);
             }
             for (std::size_t k = 0; k < n; ++k) {
-                const std::uint8_t* state = reinterpret_cast<const std::uint8_t*>(batch.data() + k * words);
+                const std::uint64_t* state = batch.data() + k * words;
                 // Full: a state seen before is fine, a new one ends the search undecided.
-                if (set.size() >= maxStates) {
-                    if (set.contains(state)) continue;
-                    result.states = set.size();
-                    result.memoryBytes = set.memoryBytes();
+                if (seen.size() >= maxStates) {
+                    if (seen.contains(state)) continue;
+                    result.states = seen.size();
+                    result.memoryBytes = memory();
                     return result;
                 }
-                if (set.insert(state, hashes[k]).second && witness) parents.push_back(static_cast<std::uint32_t>(next));
+                if (seen.insert(state, hashes[k])) {
+                    queue.push(state);
+                    if (witness) parents.push_back(static_cast<std::uint32_t>(next));
+                }
             }
         }
         result.exhausted = !result.found;
@@ -261,8 +266,8 @@ SearchResult Reachability::search(const Program& goal, bool negate, std::size_t 
         result.outOfMemory = true;
         result.witness.clear();
     }
-    result.states = set.size();
-    result.memoryBytes = set.memoryBytes();
+    result.states = seen.size();
+    result.memoryBytes = memory();
     return result;
 }
 

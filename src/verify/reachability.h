@@ -7,10 +7,12 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "verify/evaluator.h"
+#include "verify/packed_transitions.h"
 #include "verify/model.h"
 #include "verify/range_analysis.h"
 #include "verify/state_layout.h"
@@ -69,7 +71,10 @@ private:
                    std::vector<std::int32_t>& scratch);
     [[noreturn]] void evaluationFailure(const Transition& t, const char* where, const std::int32_t* ints,
                                         const std::string& what) const;
-    std::vector<Step> path(const class StateSet& set, const std::vector<std::uint32_t>& parents, std::uint32_t last);
+    // search() for a model whose transitions all have packed forms and a
+    // goal that does not ask about deadlock.
+    SearchResult searchPacked(const Program& goal, bool negate, std::size_t maxStates, bool witness);
+    std::vector<Step> path(const class StateQueue& states, const std::vector<std::uint32_t>& parents, std::uint32_t last);
     // The formula at a state whose enabled transitions enabled() has found.
     bool formulaHolds(const Program& formula, bool negate, const std::int32_t* ints, bool deadlocked);
 
@@ -101,6 +106,15 @@ private:
         bool boundsOnly;                       // else the guard runs in the Evaluator
     };
     std::vector<TransitionPlan> plans_;
+    PackedTransitions packed_;
+    // searchPacked()'s batch of states and their successors.
+    struct Batch {
+        Batch(std::size_t states, std::size_t successors);
+        std::unique_ptr<std::uint64_t[]> states, successors, hashes;
+        std::unique_ptr<std::uint32_t[]> which, owner;
+        std::unique_ptr<std::size_t[]> indexes;
+    };
+    std::unique_ptr<Batch> batch_;
     std::vector<FastTransition> fast_;
     std::vector<std::uint32_t> locationSlots_;  // per process
     std::vector<std::uint32_t> firstLocation_;  // per process, into candidatesFrom_

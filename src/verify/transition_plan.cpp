@@ -55,7 +55,11 @@ bool conjunctionBounds(const Program& guard, const std::vector<Interval>* ranges
         std::size_t n = cut - start;
         const Instruction* term = code.data() + start;
         std::int64_t low, high;
-        if (n == 1 && boundOf(term[0].op, term[0].b, low, high)) {
+        if (n == 1 && term[0].op == Op::PushInt) {
+            // A term the compiler folded (a constant compared): true adds
+            // nothing, false no value meets.
+            if (term[0].a == 0) bounds.push_back(Bound{0, 1, 0});
+        } else if (n == 1 && boundOf(term[0].op, term[0].b, low, high)) {
             bounds.push_back(Bound{static_cast<std::uint32_t>(term[0].a), low, high});
         } else if (n == 3 && term[0].op == Op::AddIntSlotConst && term[1].op == Op::PushInt &&
                    boundOf(term[2].op, term[1].a, low, high)) {

@@ -25,7 +25,8 @@ struct Bound {
 // "x OP k" and "x + c OP k" (OP one of < <= > >= ==); true when those are
 // all of the guard. With `ranges` (the reachable ranges) "x + c" becomes a
 // bound on x only where it cannot overflow; without, always (an overflow
-// stops the run, so no state comes of it).
+// stops the run, so no state comes of it). A term folded to a constant
+// false is a bound no value meets (low > high).
 bool conjunctionBounds(const Program& guard, const std::vector<Interval>* ranges, std::vector<Bound>& bounds);
 
 struct Update {

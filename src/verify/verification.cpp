@@ -39,8 +39,11 @@ std::string notDecided(const SearchResult& r, std::size_t budget) {
 }  // namespace
 
 std::size_t defaultStateBudget(std::size_t packedBytes) {
-    // The index adds up to 4 bytes / 0.375 load per state; a witness's parent 4 more.
-    std::size_t perState = packedBytes + 15;
+    // A state of up to 8 bytes takes at most its own size in the visited
+    // set and once more in the queue; a wider one is stored whole in the
+    // set, with an index of up to 8 bytes / 0.375 load. A witness adds a
+    // parent of 4 bytes.
+    std::size_t perState = packedBytes <= 8 ? 2 * packedBytes + 4 : 2 * packedBytes + 26;
     return std::min<std::size_t>(100000000, (std::size_t{2} << 30) / perState);
 }
 

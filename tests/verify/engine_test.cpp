@@ -209,6 +209,11 @@ TEST_P(EngineCaseTest, AgreesWithBruteForceAndWitnessesReplay) {
         if (q.kind == QueryKind::Reachable || q.kind == QueryKind::Invariant) {
             SearchResult r = engine.search(q.formula, q.kind == QueryKind::Invariant, 1000000, true);
             ASSERT_TRUE(r.found || r.exhausted);
+            // Without a witness the queue gives its states back: the same
+            // search all the same.
+            SearchResult plain = engine.search(q.formula, q.kind == QueryKind::Invariant, 1000000, false);
+            EXPECT_EQ(plain.found, r.found);
+            EXPECT_EQ(plain.states, r.states);
             answer = q.kind == QueryKind::Reachable ? r.found : !r.found;
             if (r.found) {
                 // The witness: a path of enabled transitions from the
@@ -244,6 +249,53 @@ INSTANTIATE_TEST_SUITE_P(Models, EngineCaseTest, ::testing::ValuesIn(engineCases
                                  if ((*p >= 'a' && *p <= 'z') || (*p >= 'A' && *p <= 'Z')) name += *p;
                              return name;
                          });
+
+// States of 20, 40, 60 and 80 bits, which the search keeps in a bitmap, a
+// compact table and a table of whole states: k counters of eleven values
+// each, in steps of 100000 within int[0,1000000], so 11^k states, all
+// reachable, the farthest 10k steps away.
+TEST(EngineStateWidths, EveryWidthFindsTheSameStatesAndShortestPaths) {
+    for (int k = 1; k <= 4; ++k) {
+        SCOPED_TRACE(std::to_string(k) + " counters");
+        std::string declaration, templates, system = "system ", all, some;
+        std::vector<std::string> tmpl;
+        for (int i = 1; i <= k; ++i) {
+            std::string x = "x" + std::to_string(i), t = "T" + std::to_string(i);
+            declaration += "int[0,1000000] " + x + " = 0; ";
+            tmpl.push_back(templ(t, "", {"a"}, {transition(t + "a", t + "a", x + " &lt;= 900000", x + " += 100000")}));
+            system += (i > 1 ? ", " : "") + t;
+            all += std::string(i > 1 ? " && " : "") + x + " == 1000000";
+            some += std::string(i > 1 ? " && " : "") + x + " == " + (i == 1 ? "550000" : "0");
+        }
+        auto loaded = loadModel(nta(declaration, tmpl, system + ";"));
+        Reachability engine(loaded->model);
+        EXPECT_EQ(engine.layout().bits(), 20u * static_cast<unsigned>(k));
+        std::size_t states = 1;
+        for (int i = 0; i < k; ++i) states *= 11;
+        Source source("model.q");
+        std::string text = "A[] x1 >= 0\nE<> " + all + "\nE<> " + some + "\n";
+        source.assign(text.data(), text.size());
+        std::vector<Query> queries = readQueries(source, loaded->model);
+        for (bool witness : {false, true}) {
+            SearchResult every = engine.search(queries[0].formula, true, 10000000, witness);
+            EXPECT_TRUE(every.exhausted && !every.found);
+            EXPECT_EQ(every.states, states);
+            SearchResult far = engine.search(queries[1].formula, false, 10000000, witness);
+            EXPECT_TRUE(far.found);
+            // The farthest state is the last one found.
+            EXPECT_EQ(far.states, states);
+            if (witness) {
+                EXPECT_EQ(far.witness.size(), static_cast<std::size_t>(10 * k + 1));
+            }
+            SearchResult none = engine.search(queries[2].formula, false, 10000000, witness);
+            EXPECT_TRUE(none.exhausted && !none.found);
+            // The budget ends the search undecided, with exactly that many states.
+            SearchResult cut = engine.search(queries[0].formula, true, states - 1, witness);
+            EXPECT_FALSE(cut.exhausted || cut.found);
+            EXPECT_EQ(cut.states, states - 1);
+        }
+    }
+}
 
 }  // namespace
 }  // namespace quorvel::verify::test

@@ -1,0 +1,75 @@
+// The states a search has seen, for membership only (the search's queue
+// holds the states themselves). A state of up to 20 bits is a bit of a
+// bitmap over every value the state can take; one of up to 64 bits goes
+// into a CompactTable in a few bits; a wider one into a StateSet, whole.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "verify/compact_table.h"
+#include "verify/state_layout.h"
+#include "verify/state_set.h"
+
+namespace quorvel::verify {
+
+class VisitedSet {
+public:
+    // A bitmap of 2^20 bits is 128 KiB: cheap to clear for any search.
+    static constexpr unsigned bitmapBits = 20;
+
+    explicit VisitedSet(const StateLayout& layout)
+        : bitmap_(layout.words() == 1 && layout.bits() <= bitmapBits),
+          compact_(static_cast<unsigned>(layout.words() == 1 && !bitmap_ ? layout.bits() : 1)),
+          wide_(layout.words() == 1 ? nullptr : std::make_unique<StateSet>(layout.bytes())) {
+        if (bitmap_) bits_.assign((std::size_t{1} << layout.bits()) / 64 + 1, 0);
+    }
+
+    // `words` is a packed state, its bits past the layout's zero.
+    std::uint64_t hash(const std::uint64_t* words) const {
+        if (bitmap_) return words[0];
+        return wide_ ? wide_->hash(bytes(words)) : compact_.scramble(words[0]);
+    }
+    void prefetch(std::uint64_t h) const {
+        if (bitmap_) return;
+        if (wide_) wide_->prefetch(h);
+        else compact_.prefetch(h);
+    }
+    // Whether the state was new; throws std::bad_alloc when memory runs out.
+    bool insert(const std::uint64_t* words, std::uint64_t h) {
+        if (bitmap_) {
+            std::uint64_t& w = bits_[h >> 6];
+            std::uint64_t bit = std::uint64_t{1} << (h & 63);
+            if (w & bit) return false;
+            w |= bit;
+            ++size_;
+            return true;
+        }
+        return wide_ ? wide_->insert(bytes(words), h).second : compact_.insert(h);
+    }
+    bool contains(const std::uint64_t* words) const {
+        if (bitmap_) return (bits_[words[0] >> 6] >> (words[0] & 63)) & 1;
+        return wide_ ? wide_->contains(bytes(words)) : compact_.contains(compact_.scramble(words[0]));
+    }
+    std::size_t size() const {
+        if (bitmap_) return size_;
+        return wide_ ? wide_->size() : compact_.size();
+    }
+    std::size_t memoryBytes() const {
+        if (bitmap_) return bits_.size() * sizeof(std::uint64_t);
+        return wide_ ? wide_->memoryBytes() : compact_.memoryBytes();
+    }
+
+private:
+    static const std::uint8_t* bytes(const std::uint64_t* words) { return reinterpret_cast<const std::uint8_t*>(words); }
+
+    bool bitmap_;
+    std::vector<std::uint64_t> bits_;
+    std::size_t size_ = 0;
+    CompactTable compact_;
+    std::unique_ptr<StateSet> wide_;
+};
+
+}  // namespace quorvel::verify
