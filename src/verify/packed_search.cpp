@@ -101,9 +101,15 @@ SearchResult Reachability::searchPacked(const Program& goal, bool negate, std::s
                 if (witness) std::fill(owner + count, owner + count + k, static_cast<std::uint32_t>(j));
                 count += k;
             }
-            for (std::size_t i = 0; i < count; ++i) {
-                hashes[i] = seen.hash(&successors[i]);
-                seen.prefetch(hashes[i]);
+            // A bitmap is indexed by the state itself and fits in cache.
+            bool direct = seen.direct();
+            if (direct) {
+                std::copy(successors, successors + count, hashes);
+            } else {
+                for (std::size_t i = 0; i < count; ++i) {
+                    hashes[i] = seen.hash(&successors[i]);
+                    seen.prefetch(hashes[i]);
+                }
             }
             // Room for every successor: no budget to look at per state.
             std::size_t unchecked = seen.size() + count <= maxStates ? count : 0;

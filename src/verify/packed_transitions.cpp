@@ -65,6 +65,7 @@ bool PackedTransitions::proveFits(Entry& e, const std::vector<PackedBound>& boun
 
 PackedTransitions::PackedTransitions(const Model& model, const std::vector<TransitionPlan>& plans, const StateLayout& layout) {
     if (layout.words() != 1) return;
+    std::vector<std::vector<PackedBound>> guards;  // per entry
     for (std::uint32_t t = 0; t < model.transitions.size(); ++t) {
         const Transition& tr = model.transitions[t];
         const TransitionPlan& plan = plans[t];
@@ -113,9 +114,38 @@ PackedTransitions::PackedTransitions(const Model& model, const std::vector<Trans
         e.proven = !e.alwaysSlow && proveFits(e, bounds, updates_);
         maySlow_ = maySlow_ || !e.proven;
         entries_.push_back(e);
+        guards.push_back(std::move(bounds));
     }
     usable_ = true;
     lean_ = std::all_of(entries_.begin(), entries_.end(), [](const Entry& e) { return e.proven && e.moreBegin == e.moreEnd; });
+#if defined(__SSE2__)
+    if (layout.bits() <= 32 && std::all_of(entries_.begin(), entries_.end(), [](const Entry& e) { return e.proven; }))
+        makeNarrow(guards);
+#endif
 }
+
+#if defined(__SSE2__)
+void PackedTransitions::makeNarrow(const std::vector<std::vector<PackedBound>>& guards) {
+    std::vector<Narrow> narrow;
+    for (std::size_t i = 0; i < entries_.size(); ++i) {
+        const std::vector<PackedBound>& bounds = guards[i];
+        if (bounds.size() > 4) return;
+        Narrow n{};
+        for (std::size_t b = 0; b < 4; ++b) {
+            // A lane not used: mask 0, low 0, any offset within the span.
+            std::uint64_t span = b < bounds.size() ? bounds[b].span : 0xffffffffu;
+            n.mask[b] = b < bounds.size() ? static_cast<std::uint32_t>(bounds[b].mask) : 0;
+            n.low[b] = b < bounds.size() ? static_cast<std::uint32_t>(bounds[b].low) : 0;
+            n.span[b] = static_cast<std::uint32_t>(span) ^ 0x80000000u;
+        }
+        n.keep = entries_[i].keep;
+        n.set = entries_[i].set;
+        n.add = entries_[i].add;
+        n.transition = entries_[i].transition;
+        narrow.push_back(n);
+    }
+    narrow_ = std::move(narrow);
+}
+#endif
 
 }  // namespace quorvel::verify

@@ -8,6 +8,10 @@
 #include <cstdint>
 #include <vector>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "verify/model.h"
 #include "verify/state_layout.h"
 #include "verify/transition_plan.h"
@@ -48,6 +52,23 @@ public:
     // whatever their number.
     std::size_t expand(std::uint64_t word, std::uint64_t* into, std::uint32_t* which) const {
         std::size_t n = 0;
+#if defined(__SSE2__)
+        if (!narrow_.empty()) {
+            // A state of up to 32 bits: four bounds in one comparison of
+            // four lanes (unsigned, by flipping the sign bits).
+            const __m128i w = _mm_set1_epi32(static_cast<int>(word));
+            const __m128i sign = _mm_set1_epi32(static_cast<int>(0x80000000u));
+            for (const Narrow& e : narrow_) {
+                __m128i offset = _mm_sub_epi32(_mm_and_si128(w, _mm_load_si128(reinterpret_cast<const __m128i*>(e.mask))),
+                                               _mm_load_si128(reinterpret_cast<const __m128i*>(e.low)));
+                __m128i over = _mm_cmpgt_epi32(_mm_xor_si128(offset, sign), _mm_load_si128(reinterpret_cast<const __m128i*>(e.span)));
+                into[n] = ((word & e.keep) | e.set) + e.add;
+                which[n] = e.transition;
+                n += _mm_movemask_epi8(over) == 0;
+            }
+            return n;
+        }
+#endif
         if (lean_) {
             // Every successor written, and kept by counting it only when
             // enabled: no branch on the guard to mispredict.
@@ -131,6 +152,18 @@ private:
     bool usable_ = false;
     bool maySlow_ = false;
     bool lean_ = false;  // every entry proven, with its bounds inline
+#if defined(__SSE2__)
+    // The lean entries again, for a state of up to 32 bits with at most
+    // four bounds a guard; else empty.
+    struct alignas(16) Narrow {
+        std::uint32_t mask[4], low[4];
+        std::uint32_t span[4];  // with the sign bit flipped
+        std::uint64_t keep, set, add;
+        std::uint32_t transition;
+    };
+    std::vector<Narrow> narrow_;
+    void makeNarrow(const std::vector<std::vector<PackedBound>>& guards);
+#endif
 };
 
 }  // namespace quorvel::verify

@@ -27,6 +27,9 @@ public:
         if (bitmap_) bits_.assign((std::size_t{1} << layout.bits()) / 64 + 1, 0);
     }
 
+    // Whether hash() is the state itself, with nothing to prefetch.
+    bool direct() const { return bitmap_; }
+
     // `words` is a packed state, its bits past the layout's zero.
     std::uint64_t hash(const std::uint64_t* words) const {
         if (bitmap_) return words[0];

@@ -90,6 +90,17 @@ const std::vector<EngineCase> engineCases = {
          "system Reaction1, Reaction2;"),
      {{"E<> A == 0 && B == 3", 'y'}, {"E<> A == 0 && B == 0", 'n'}, {"A[] A + B >= 1", 'y'}, {"A[] A > 0", 'n'},
       {"E<> deadlock", 'y'}, {"A[] A <= 2", 'y'}}},
+    {"a guard of six bounds, and constant updates",
+     nta("int[0,1] a = 0, b = 0, c = 0, d = 0, e = 0; int[0,3] n = 0;",
+         {templ("T", "", {"x"},
+                {transition("Tx", "Tx", "a == 0", "a = 1"), transition("Tx", "Tx", "a &gt; 0 &amp;&amp; b == 0", "b = 1"),
+                 transition("Tx", "Tx", "b &gt; 0", "c = 1, d = 1"), transition("Tx", "Tx", "d &gt; 0 &amp;&amp; e == 0", "e = 1, a = 0"),
+                 transition("Tx", "Tx",
+                            "a &gt; 0 &amp;&amp; b &gt; 0 &amp;&amp; c &gt; 0 &amp;&amp; d &gt; 0 &amp;&amp; e &gt; 0 &amp;&amp; n &lt; 3",
+                            "n++")})},
+         "system T;"),
+     {{"E<> n == 3", 'y'}, {"E<> n == 1 && e == 0", 'n'}, {"A[] (n > 0 imply e == 1)", 'y'}, {"E<> a == 0 && n == 2", 'n'},
+      {"A[] n < 3", 'n'}, {"E<> deadlock", '?'}}},
 };
 
 // The reachable valuations over the whole product of declared ranges.
