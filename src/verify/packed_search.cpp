@@ -6,8 +6,7 @@
 #include <new>
 
 #include "verify/reachability.h"
-#include "verify/state_queue.h"
-#include "verify/visited_set.h"
+#include "verify/search_space.h"
 
 namespace quorvel::verify {
 namespace {
@@ -27,13 +26,11 @@ Reachability::Batch::Batch(std::size_t states, std::size_t successors)
       owner(new std::uint32_t[successors]),
       indexes(new std::size_t[states]) {}
 
-SearchResult Reachability::searchPacked(const Program& goal, bool negate, std::size_t maxStates, bool witness) {
-    SearchResult result;
-    VisitedSet seen(layout_);
-    StateQueue queue(layout_.bytes(), witness);
-    std::vector<std::uint32_t> parents;
-    maxStates = std::min(std::max<std::size_t>(maxStates, 1), maxStateBudget);
-    auto memory = [&] { return seen.memoryBytes() + queue.peakBytes() + parents.capacity() * sizeof(std::uint32_t); };
+void Reachability::searchPacked(const Program& goal, bool negate, std::size_t maxStates, SearchSpace& space,
+                                SearchResult& result) {
+    VisitedSet& seen = space.seen;
+    StateQueue& queue = space.queue;
+    bool witness = space.witness;
 
     // A goal that is a conjunction of bounds is tested on the word too.
     std::vector<Bound> goalBounds;
@@ -60,93 +57,73 @@ SearchResult Reachability::searchPacked(const Program& goal, bool negate, std::s
     std::size_t fanOut = std::max<std::size_t>(packed_.transitions(), 1);
     std::size_t perBatch = std::max<std::size_t>(1, std::min(batchStates, batchSuccessors / fanOut));
     if (!batch_) batch_ = std::make_unique<Batch>(perBatch, perBatch * fanOut);
-    std::uint64_t* states = batch_->states.get();
-    std::uint64_t* successors = batch_->successors.get();
-    std::uint64_t* hashes = batch_->hashes.get();
-    std::uint32_t* which = batch_->which.get();
-    std::uint32_t* owner = batch_->owner.get();
-    std::size_t* indexes = batch_->indexes.get();
-    try {
-        std::uint64_t initial[2] = {0, 0};
-        layout_.pack(initial_.ints.data(), initial);
-        seen.insert(initial, seen.hash(initial));
-        queue.push(initial);
-        if (witness) parents.push_back(0);
-        while (!queue.empty()) {
-            std::size_t n = std::min(perBatch, queue.size());
-            for (std::size_t j = 0; j < n; ++j) indexes[j] = queue.pop(&states[j]);
-            // The first state of the batch where the goal holds ends the
-            // search once the states before it are expanded, as it would
-            // one state at a time; so does a fault in the goal.
-            std::size_t expand = n;
-            bool found = false;
-            std::exception_ptr fault;
-            for (std::size_t j = 0; j < n && !found && !fault; ++j) {
-                try {
-                    found = holds(states[j]);
-                } catch (...) {
-                    fault = std::current_exception();
-                }
-                if (found || fault) expand = j;
+    // Nothing else is reached through these, which spares the compiler
+    // reloading the set's and queue's counters after every store.
+    std::uint64_t* __restrict states = batch_->states.get();
+    std::uint64_t* __restrict successors = batch_->successors.get();
+    std::uint64_t* __restrict hashes = batch_->hashes.get();
+    std::uint32_t* __restrict which = batch_->which.get();
+    std::uint32_t* __restrict owner = batch_->owner.get();
+    std::size_t* __restrict indexes = batch_->indexes.get();
+    while (!queue.empty()) {
+        std::size_t n = std::min(perBatch, queue.size());
+        for (std::size_t j = 0; j < n; ++j) indexes[j] = queue.pop(&states[j]);
+        // The first state of the batch where the goal holds ends the
+        // search once the states before it are expanded, as it would
+        // one state at a time; so does a fault in the goal.
+        std::size_t expand = n;
+        bool found = false;
+        std::exception_ptr fault;
+        for (std::size_t j = 0; j < n && !found && !fault; ++j) {
+            try {
+                found = holds(states[j]);
+            } catch (...) {
+                fault = std::current_exception();
             }
-            std::size_t count = 0;
-            for (std::size_t j = 0; j < expand; ++j) {
-                std::size_t k = packed_.expand(states[j], &successors[count], &which[count]);
-                if (packed_.maySlow())
-                    for (std::size_t i = count; i < count + k; ++i)
-                        if (which[i] & PackedTransitions::slow) {
-                            layout_.unpack(&states[j], ints.data());
-                            successor(which[i] & ~PackedTransitions::slow, ints.data(), &states[j], &successors[i], scratch);
-                        }
-                if (witness) std::fill(owner + count, owner + count + k, static_cast<std::uint32_t>(j));
-                count += k;
-            }
-            // A bitmap is indexed by the state itself and fits in cache.
-            bool direct = seen.direct();
-            if (direct) {
-                std::copy(successors, successors + count, hashes);
-            } else {
-                for (std::size_t i = 0; i < count; ++i) {
-                    hashes[i] = seen.hash(&successors[i]);
-                    seen.prefetch(hashes[i]);
-                }
-            }
-            // Room for every successor: no budget to look at per state.
-            std::size_t unchecked = seen.size() + count <= maxStates ? count : 0;
-            for (std::size_t i = 0; i < unchecked; ++i)
-                if (seen.insert(&successors[i], hashes[i])) {
-                    queue.push(&successors[i]);
-                    if (witness) parents.push_back(static_cast<std::uint32_t>(indexes[owner[i]]));
-                }
-            for (std::size_t i = unchecked; i < count; ++i) {
-                // Full: a state seen before is fine, a new one ends the search undecided.
-                if (seen.size() >= maxStates) {
-                    if (seen.contains(&successors[i])) continue;
-                    result.states = seen.size();
-                    result.memoryBytes = memory();
-                    return result;
-                }
-                if (seen.insert(&successors[i], hashes[i])) {
-                    queue.push(&successors[i]);
-                    if (witness) parents.push_back(static_cast<std::uint32_t>(indexes[owner[i]]));
-                }
-            }
-            if (fault) std::rethrow_exception(fault);
-            if (found) {
-                result.found = true;
-                if (witness) result.witness = path(queue, parents, static_cast<std::uint32_t>(indexes[expand]));
-                break;
+            if (found || fault) expand = j;
+        }
+        std::size_t count = 0;
+        for (std::size_t j = 0; j < expand; ++j) {
+            std::size_t k = packed_.expand(states[j], &successors[count], &which[count]);
+            if (packed_.maySlow())
+                for (std::size_t i = count; i < count + k; ++i)
+                    if (which[i] & PackedTransitions::slow) {
+                        layout_.unpack(&states[j], ints.data());
+                        successor(which[i] & ~PackedTransitions::slow, ints.data(), &states[j], &successors[i], scratch);
+                    }
+            if (witness) std::fill(owner + count, owner + count + k, static_cast<std::uint32_t>(j));
+            count += k;
+        }
+        // A bitmap is indexed by the state itself and fits in cache.
+        if (seen.direct()) {
+            std::copy(successors, successors + count, hashes);
+        } else {
+            for (std::size_t i = 0; i < count; ++i) {
+                hashes[i] = seen.hash(&successors[i]);
+                seen.prefetch(hashes[i]);
             }
         }
-        result.exhausted = !result.found;
-    } catch (const std::bad_alloc&) {
-        result.found = result.exhausted = false;
-        result.outOfMemory = true;
-        result.witness.clear();
+        // With room for every successor there is no budget to look at.
+        if (seen.size() + count <= maxStates) {
+            if (witness)
+                for (std::size_t i = 0; i < count; ++i) space.add(&successors[i], hashes[i], indexes[owner[i]]);
+            else
+                for (std::size_t i = 0; i < count; ++i) space.add(&successors[i], hashes[i], 0);
+        } else {
+            for (std::size_t i = 0; i < count; ++i) {
+                // Full: a state seen before is fine, a new one ends the search undecided.
+                if (seen.size() >= maxStates && !seen.contains(&successors[i])) return;
+                space.add(&successors[i], hashes[i], witness ? indexes[owner[i]] : 0);
+            }
+        }
+        if (fault) std::rethrow_exception(fault);
+        if (found) {
+            result.found = true;
+            if (witness) result.witness = path(queue, space.parents, static_cast<std::uint32_t>(indexes[expand]));
+            return;
+        }
     }
-    result.states = seen.size();
-    result.memoryBytes = memory();
-    return result;
+    result.exhausted = true;
 }
 
 }  // namespace quorvel::verify

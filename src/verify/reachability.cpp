@@ -6,8 +6,7 @@
 #include <stdexcept>
 
 #include "base/failure.h"
-#include "verify/state_queue.h"
-#include "verify/visited_set.h"
+#include "verify/search_space.h"
 
 namespace quorvel::verify {
 namespace {
@@ -201,74 +200,65 @@ bool Reachability::formulaHolds(const Program& formula, bool negate, const std::
 }
 
 SearchResult Reachability::search(const Program& goal, bool negate, std::size_t maxStates, bool witness) {
-    if (packed_.usable() && !goal.readsDeadlock) return searchPacked(goal, negate, maxStates, witness);
     SearchResult result;
-    VisitedSet seen(layout_);
-    // A witness walks back through every state; otherwise the queue gives
-    // back what it has expanded.
-    StateQueue queue(layout_.bytes(), witness);
-    std::vector<std::uint32_t> parents;
+    SearchSpace space(layout_, witness);
+    maxStates = std::min(std::max<std::size_t>(maxStates, 1), maxStateBudget);
+    try {
+        // One word more than the state: the queue may read a whole word.
+        std::vector<std::uint64_t> words(layout_.words() + 1, 0);
+        layout_.pack(initial_.ints.data(), words.data());
+        space.add(words.data(), space.seen.hash(words.data()), 0);
+        if (packed_.usable() && !goal.readsDeadlock) searchPacked(goal, negate, maxStates, space, result);
+        else searchGeneral(goal, negate, maxStates, space, result);
+    } catch (const std::bad_alloc&) {
+        result = SearchResult{};
+        result.outOfMemory = true;
+    }
+    result.states = space.seen.size();
+    result.memoryBytes = space.memoryBytes();
+    return result;
+}
+
+void Reachability::searchGeneral(const Program& goal, bool negate, std::size_t maxStates, SearchSpace& space,
+                                 SearchResult& result) {
+    VisitedSet& seen = space.seen;
+    StateQueue& queue = space.queue;
     Packed source(layout_);
     std::vector<std::int32_t> current = initial_.ints, scratch;
     std::vector<std::uint64_t> batch, hashes;
-    maxStates = std::min(std::max<std::size_t>(maxStates, 1), maxStateBudget);
-    auto memory = [&] {
-        return seen.memoryBytes() + queue.peakBytes() + parents.capacity() * sizeof(std::uint32_t);
-    };
-    try {
-        layout_.pack(current.data(), source.words.data());
-        seen.insert(source.words.data(), seen.hash(source.words.data()));
-        queue.push(source.words.data());
-        if (witness) parents.push_back(0);
-        while (!queue.empty()) {
-            std::size_t next = queue.pop(source.words.data());
-            layout_.unpack(source.words.data(), current.data());
-            // Guards first only when the goal asks about deadlock: a goal
-            // that holds needs no successors.
-            bool any = goal.readsDeadlock ? enabled(current.data()) : true;
-            if (formulaHolds(goal, negate, current.data(), !any)) {
-                result.found = true;
-                if (witness) result.witness = path(queue, parents, static_cast<std::uint32_t>(next));
-                break;
-            }
-            if (!goal.readsDeadlock) any = enabled(current.data());
-            if (!any) continue;
-            // All successors first, their table places asked for, then the
-            // inserts: one wait for memory instead of one per successor.
-            std::size_t n = enabled_.size(), words = layout_.words() + 1;
-            if (batch.size() < n * words) batch.resize(n * words);
-            if (hashes.size() < n) hashes.resize(n);
-            for (std::size_t k = 0; k < n; ++k) {
-                std::uint64_t* into = batch.data() + k * words;
-                into[words - 1] = 0;
-                successor(enabled_[k], current.data(), source.words.data(), into, scratch);
-                hashes[k] = seen.hash(into);
-                seen.prefetch(hashes[k]);
-            }
-            for (std::size_t k = 0; k < n; ++k) {
-                const std::uint64_t* state = batch.data() + k * words;
-                // Full: a state seen before is fine, a new one ends the search undecided.
-                if (seen.size() >= maxStates) {
-                    if (seen.contains(state)) continue;
-                    result.states = seen.size();
-                    result.memoryBytes = memory();
-                    return result;
-                }
-                if (seen.insert(state, hashes[k])) {
-                    queue.push(state);
-                    if (witness) parents.push_back(static_cast<std::uint32_t>(next));
-                }
-            }
+    while (!queue.empty()) {
+        std::size_t next = queue.pop(source.words.data());
+        layout_.unpack(source.words.data(), current.data());
+        // Guards first only when the goal asks about deadlock: a goal
+        // that holds needs no successors.
+        bool any = goal.readsDeadlock ? enabled(current.data()) : true;
+        if (formulaHolds(goal, negate, current.data(), !any)) {
+            result.found = true;
+            if (space.witness) result.witness = path(queue, space.parents, static_cast<std::uint32_t>(next));
+            return;
         }
-        result.exhausted = !result.found;
-    } catch (const std::bad_alloc&) {
-        result.found = result.exhausted = false;
-        result.outOfMemory = true;
-        result.witness.clear();
+        if (!goal.readsDeadlock) any = enabled(current.data());
+        if (!any) continue;
+        // All successors first, their table places asked for, then the
+        // inserts: one wait for memory instead of one per successor.
+        std::size_t n = enabled_.size(), words = layout_.words() + 1;
+        if (batch.size() < n * words) batch.resize(n * words);
+        if (hashes.size() < n) hashes.resize(n);
+        for (std::size_t k = 0; k < n; ++k) {
+            std::uint64_t* into = batch.data() + k * words;
+            into[words - 1] = 0;
+            successor(enabled_[k], current.data(), source.words.data(), into, scratch);
+            hashes[k] = seen.hash(into);
+            seen.prefetch(hashes[k]);
+        }
+        for (std::size_t k = 0; k < n; ++k) {
+            const std::uint64_t* state = batch.data() + k * words;
+            // Full: a state seen before is fine, a new one ends the search undecided.
+            if (seen.size() >= maxStates && !seen.contains(state)) return;
+            space.add(state, hashes[k], next);
+        }
     }
-    result.states = seen.size();
-    result.memoryBytes = memory();
-    return result;
+    result.exhausted = true;
 }
 
 bool Reachability::holdsInitially(const Program& formula) {

@@ -20,6 +20,9 @@
 
 namespace quorvel::verify {
 
+class StateQueue;
+struct SearchSpace;
+
 // More states than this are never stored: the index is 32 bits wide.
 constexpr std::size_t maxStateBudget = 4000000000u;
 
@@ -71,10 +74,14 @@ private:
                    std::vector<std::int32_t>& scratch);
     [[noreturn]] void evaluationFailure(const Transition& t, const char* where, const std::int32_t* ints,
                                         const std::string& what) const;
-    // search() for a model whose transitions all have packed forms and a
-    // goal that does not ask about deadlock.
-    SearchResult searchPacked(const Program& goal, bool negate, std::size_t maxStates, bool witness);
-    std::vector<Step> path(const class StateQueue& states, const std::vector<std::uint32_t>& parents, std::uint32_t last);
+    // search()'s loops, from the initial state in `space`: one state at a
+    // time, and for a model whose transitions all have packed forms and a
+    // goal that does not ask about deadlock, on the packed word. They set
+    // found (with the witness) or exhausted, or neither when the budget
+    // runs out.
+    void searchGeneral(const Program& goal, bool negate, std::size_t maxStates, SearchSpace& space, SearchResult& result);
+    void searchPacked(const Program& goal, bool negate, std::size_t maxStates, SearchSpace& space, SearchResult& result);
+    std::vector<Step> path(const StateQueue& states, const std::vector<std::uint32_t>& parents, std::uint32_t last);
     // The formula at a state whose enabled transitions enabled() has found.
     bool formulaHolds(const Program& formula, bool negate, const std::int32_t* ints, bool deadlocked);
 
