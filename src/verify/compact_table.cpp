@@ -11,6 +11,32 @@ constexpr unsigned distanceFieldBits = 6;
 
 }  // namespace
 
+namespace {
+
+// The inverse of an odd number modulo 2^64, by Newton's iteration: each
+// step doubles the bits that are right, from the three of x itself.
+constexpr std::uint64_t inverse(std::uint64_t x) {
+    std::uint64_t y = x;
+    for (int i = 0; i < 5; ++i) y *= 2 - x * y;
+    return y;
+}
+
+}  // namespace
+
+std::uint64_t CompactTable::unscramble(std::uint64_t h) const {
+    // h ^ (h >> s) is undone from the top, s more bits right each round.
+    auto unshift = [&](std::uint64_t y) {
+        std::uint64_t x = y;
+        for (unsigned done = shift_; done < bits_; done += shift_) x = y ^ (x >> shift_);
+        return x;
+    };
+    std::uint64_t x = unshift(h);
+    x = (x * inverse(second)) & keyMask_;
+    x = unshift(x);
+    x = (x * inverse(first)) & keyMask_;
+    return unshift(x);
+}
+
 CompactTable::CompactTable(unsigned bits)
     : bits_(bits < 1 ? 1 : bits),
       shift_((bits_ + 1) / 2),

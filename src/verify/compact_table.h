@@ -27,12 +27,27 @@ public:
     std::uint64_t scramble(std::uint64_t key) const {
         std::uint64_t h = key;
         h ^= h >> shift_;
-        h = (h * 0xbf58476d1ce4e5b9ULL) & keyMask_;
+        h = (h * first) & keyMask_;
         h ^= h >> shift_;
-        h = (h * 0x94d049bb133111ebULL) & keyMask_;
+        h = (h * second) & keyMask_;
         h ^= h >> shift_;
         return h;
     }
+    // The key a scrambled key came from.
+    std::uint64_t unscramble(std::uint64_t h) const;
+
+    // Calls f(key) for every key in the table, in no particular order.
+    template <class F>
+    void forEachKey(F f) const {
+        std::uint64_t distanceMask = (std::uint64_t{1} << distanceBits_) - 1;
+        for (std::uint64_t i = 0; i <= indexMask_; ++i) {
+            std::uint64_t e = slot(i);
+            if (e == 0) continue;
+            std::uint64_t d = (e & distanceMask) - 1;
+            f(unscramble((((i - d) & indexMask_) << remainderBits_) | (e >> distanceBits_)));
+        }
+    }
+
     // Asks for the cache line of the scrambled key's home slot.
     void prefetch(std::uint64_t h) const { __builtin_prefetch(&words_[(home(h) * width_) >> 6]); }
 
@@ -45,6 +60,9 @@ public:
     std::size_t memoryBytes() const { return words_.size() * sizeof(std::uint64_t); }
 
 private:
+    // Odd, so that multiplying by them is a bijection modulo 2^bits.
+    static constexpr std::uint64_t first = 0xbf58476d1ce4e5b9ULL, second = 0x94d049bb133111ebULL;
+
     std::uint64_t home(std::uint64_t h) const { return h >> remainderBits_; }
     std::uint64_t slot(std::uint64_t i) const {
         std::uint64_t bit = i * width_;

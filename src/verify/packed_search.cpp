@@ -19,12 +19,12 @@ constexpr std::size_t batchSuccessors = 16384;
 }  // namespace
 
 Reachability::Batch::Batch(std::size_t states, std::size_t successors)
-    : states(new std::uint64_t[states]),
-      successors(new std::uint64_t[successors]),
-      hashes(new std::uint64_t[successors]),
-      which(new std::uint32_t[successors]),
-      owner(new std::uint32_t[successors]),
-      indexes(new std::size_t[states]) {}
+    : states(new std::uint64_t[states]()),
+      successors(new std::uint64_t[successors]()),
+      hashes(new std::uint64_t[successors]()),
+      which(new std::uint32_t[successors]()),
+      owner(new std::uint32_t[successors]()),
+      indexes(new std::size_t[states]()) {}
 
 void Reachability::searchPacked(const Program& goal, bool negate, std::size_t maxStates, SearchSpace& space,
                                 SearchResult& result) {
@@ -94,15 +94,12 @@ void Reachability::searchPacked(const Program& goal, bool negate, std::size_t ma
             if (witness) std::fill(owner + count, owner + count + k, static_cast<std::uint32_t>(j));
             count += k;
         }
-        // A bitmap is indexed by the state itself and fits in cache.
-        if (seen.direct()) {
-            std::copy(successors, successors + count, hashes);
-        } else {
+        // A bitmap is indexed by the state itself, with no hash to make.
+        if (!seen.direct())
             for (std::size_t i = 0; i < count; ++i) {
                 hashes[i] = seen.hash(&successors[i]);
                 seen.prefetch(hashes[i]);
             }
-        }
         // With room for every successor there is no budget to look at.
         if (seen.size() + count <= maxStates) {
             if (witness)

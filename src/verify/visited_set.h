@@ -1,7 +1,9 @@
 // The states a search has seen, for membership only (the search's queue
 // holds the states themselves). A state of up to 20 bits is a bit of a
 // bitmap over every value the state can take; one of up to 64 bits goes
-// into a CompactTable in a few bits; a wider one into a StateSet, whole.
+// into a CompactTable in a few bits, until the table would be bigger than
+// that bitmap (a search that reaches most of its state space), when the
+// set becomes the bitmap; a wider state goes into a StateSet, whole.
 #pragma once
 
 #include <cstddef>
@@ -23,8 +25,10 @@ public:
     explicit VisitedSet(const StateLayout& layout)
         : bitmap_(layout.words() == 1 && layout.bits() <= bitmapBits),
           compact_(static_cast<unsigned>(layout.words() == 1 && !bitmap_ ? layout.bits() : 1)),
-          wide_(layout.words() == 1 ? nullptr : std::make_unique<StateSet>(layout.bytes())) {
-        if (bitmap_) bits_.assign((std::size_t{1} << layout.bits()) / 64 + 1, 0);
+          wide_(layout.words() == 1 ? nullptr : std::make_unique<StateSet>(layout.bytes())),
+          // Past 2^40 bits a bitmap is never the smaller.
+          bitmapBytes_(layout.words() == 1 && layout.bits() <= 40 ? ((std::size_t{1} << layout.bits()) / 64 + 1) * 8 : ~std::size_t{0}) {
+        if (bitmap_) bits_.assign(bitmapBytes_ / 8, 0);
     }
 
     // Whether hash() is the state itself, with nothing to prefetch.
@@ -41,16 +45,21 @@ public:
         else compact_.prefetch(h);
     }
     // Whether the state was new; throws std::bad_alloc when memory runs out.
+    // In a bitmap the state is its own place: `h` may be a hash from
+    // before the set became one.
     bool insert(const std::uint64_t* words, std::uint64_t h) {
         if (bitmap_) {
-            std::uint64_t& w = bits_[h >> 6];
-            std::uint64_t bit = std::uint64_t{1} << (h & 63);
+            std::uint64_t& w = bits_[words[0] >> 6];
+            std::uint64_t bit = std::uint64_t{1} << (words[0] & 63);
             if (w & bit) return false;
             w |= bit;
             ++size_;
             return true;
         }
-        return wide_ ? wide_->insert(bytes(words), h).second : compact_.insert(h);
+        if (wide_) return wide_->insert(bytes(words), h).second;
+        if (!compact_.insert(h)) return false;
+        if (compact_.memoryBytes() > bitmapBytes_) becomeBitmap();
+        return true;
     }
     bool contains(const std::uint64_t* words) const {
         if (bitmap_) return (bits_[words[0] >> 6] >> (words[0] & 63)) & 1;
@@ -66,6 +75,13 @@ public:
     }
 
 private:
+    void becomeBitmap() {
+        bits_.assign(bitmapBytes_ / 8, 0);
+        compact_.forEachKey([&](std::uint64_t key) { bits_[key >> 6] |= std::uint64_t{1} << (key & 63); });
+        size_ = compact_.size();
+        compact_ = CompactTable(1);
+        bitmap_ = true;
+    }
     static const std::uint8_t* bytes(const std::uint64_t* words) { return reinterpret_cast<const std::uint8_t*>(words); }
 
     bool bitmap_;
@@ -73,6 +89,7 @@ private:
     std::size_t size_ = 0;
     CompactTable compact_;
     std::unique_ptr<StateSet> wide_;
+    std::size_t bitmapBytes_;  // of a bitmap over every value of the state
 };
 
 }  // namespace quorvel::verify

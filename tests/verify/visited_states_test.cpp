@@ -11,7 +11,11 @@
 #include <vector>
 
 #include "verify/compact_table.h"
+#include "verify/range_analysis.h"
+#include "verify/state_layout.h"
 #include "verify/state_queue.h"
+#include "verify/visited_set.h"
+#include "verify_support.h"
 
 namespace quorvel::test {
 namespace {
@@ -68,6 +72,10 @@ TEST_P(CompactTableTest, AgreesWithAHashSet) {
         ASSERT_TRUE(table.contains(h)) << key;
     }
     EXPECT_EQ(table.size(), expected.size());
+    // The table gives back every key it holds, unscrambled.
+    std::unordered_set<std::uint64_t> held;
+    table.forEachKey([&](std::uint64_t key) { EXPECT_TRUE(held.insert(key).second) << key; });
+    EXPECT_EQ(held, expected);
     // Keys never inserted are not found.
     std::mt19937_64 random(7);
     std::uint64_t space = c.bits >= 64 ? ~std::uint64_t{0} : (std::uint64_t{1} << c.bits) - 1;
@@ -96,8 +104,49 @@ TEST(CompactTable, ScramblingIsABijection) {
             std::uint64_t h = table.scramble(k);
             EXPECT_LT(h, std::uint64_t{1} << bits);
             images.insert(h);
+            EXPECT_EQ(table.unscramble(h), k);
         }
         EXPECT_EQ(images.size(), std::size_t{1} << bits) << bits << " bits";
+    }
+}
+
+TEST(CompactTable, UnscramblesWideKeys) {
+    std::mt19937_64 random(11);
+    for (unsigned bits : {21u, 33u, 47u, 63u, 64u}) {
+        CompactTable table(bits);
+        std::uint64_t space = bits >= 64 ? ~std::uint64_t{0} : (std::uint64_t{1} << bits) - 1;
+        for (int i = 0; i < 1000; ++i) {
+            std::uint64_t k = random() & space;
+            EXPECT_EQ(table.unscramble(table.scramble(k)), k) << bits << " bits";
+        }
+    }
+}
+
+// A search that reaches most of a 22-bit state space: the set starts as a
+// compact table and becomes a bitmap once that is the smaller, keeping
+// every state it held.
+TEST(VisitedSet, BecomesABitmapWhenThatIsSmaller) {
+    auto loaded = verify::test::loadModel(verify::test::oneLineModel(
+        "int[0,4194303] x = 0;", "<transition><source ref=\"a\"/><target ref=\"a\"/><label kind=\"guard\">x &lt; 4194303</label>"
+                                  "<label kind=\"assignment\">x++</label></transition>"));
+    std::vector<verify::Interval> ranges = verify::reachableRanges(loaded->model);
+    verify::StateLayout layout(loaded->model, ranges);
+    ASSERT_EQ(layout.bits(), 22u);
+    verify::VisitedSet seen(layout);
+    EXPECT_FALSE(seen.direct());
+    std::mt19937_64 random(5);
+    std::unordered_set<std::uint64_t> expected;
+    std::uint64_t words[2] = {0, 0};
+    while (expected.size() < 400000) {
+        words[0] = random() & 4194303;
+        ASSERT_EQ(seen.insert(words, seen.hash(words)), expected.insert(words[0]).second);
+    }
+    EXPECT_TRUE(seen.direct());
+    EXPECT_EQ(seen.size(), expected.size());
+    EXPECT_EQ(seen.memoryBytes(), (std::size_t{1} << 22) / 8 + 8);
+    for (std::uint64_t k = 0; k < 4194304; k += 61) {
+        words[0] = k;
+        ASSERT_EQ(seen.contains(words), expected.count(k) == 1) << k;
     }
 }
 
