@@ -1,6 +1,6 @@
 // The exact engine: breadth-first search over the reachable states of a
 // model without clocks, each stored packed (state_layout.h) in a hash set
-// (state_set.h). A state is the value of every variable and the location
+// (visited_set.h). A state is the value of every variable and the location
 // of every process; a transition is enabled when its process is at its
 // source and its guard holds, and taking it runs its assignments in order.
 #pragma once

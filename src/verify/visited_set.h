@@ -3,7 +3,7 @@
 // bitmap over every value the state can take; one of up to 64 bits goes
 // into a CompactTable in a few bits, until the table would be bigger than
 // that bitmap (a search that reaches most of its state space), when the
-// set becomes the bitmap; a wider state goes into a StateSet, whole.
+// set becomes the bitmap; a wider state goes into a WideTable, whole.
 #pragma once
 
 #include <cstddef>
@@ -13,7 +13,7 @@
 
 #include "verify/compact_table.h"
 #include "verify/state_layout.h"
-#include "verify/state_set.h"
+#include "verify/wide_table.h"
 
 namespace quorvel::verify {
 
@@ -25,7 +25,7 @@ public:
     explicit VisitedSet(const StateLayout& layout)
         : bitmap_(layout.words() == 1 && layout.bits() <= bitmapBits),
           compact_(static_cast<unsigned>(layout.words() == 1 && !bitmap_ ? layout.bits() : 1)),
-          wide_(layout.words() == 1 ? nullptr : std::make_unique<StateSet>(layout.bytes())),
+          wide_(layout.words() == 1 ? nullptr : std::make_unique<WideTable>(layout.bytes())),
           // Past 2^40 bits a bitmap is never the smaller.
           bitmapBytes_(layout.words() == 1 && layout.bits() <= 40 ? ((std::size_t{1} << layout.bits()) / 64 + 1) * 8 : ~std::size_t{0}) {
         if (bitmap_) bits_.assign(bitmapBytes_ / 8, 0);
@@ -37,7 +37,7 @@ public:
     // `words` is a packed state, its bits past the layout's zero.
     std::uint64_t hash(const std::uint64_t* words) const {
         if (bitmap_) return words[0];
-        return wide_ ? wide_->hash(bytes(words)) : compact_.scramble(words[0]);
+        return wide_ ? wide_->hash(words) : compact_.scramble(words[0]);
     }
     void prefetch(std::uint64_t h) const {
         if (bitmap_) return;
@@ -56,14 +56,14 @@ public:
             ++size_;
             return true;
         }
-        if (wide_) return wide_->insert(bytes(words), h).second;
+        if (wide_) return wide_->insert(words, h);
         if (!compact_.insert(h)) return false;
         if (compact_.memoryBytes() > bitmapBytes_) becomeBitmap();
         return true;
     }
     bool contains(const std::uint64_t* words) const {
         if (bitmap_) return (bits_[words[0] >> 6] >> (words[0] & 63)) & 1;
-        return wide_ ? wide_->contains(bytes(words)) : compact_.contains(compact_.scramble(words[0]));
+        return wide_ ? wide_->contains(words) : compact_.contains(compact_.scramble(words[0]));
     }
     std::size_t size() const {
         if (bitmap_) return size_;
@@ -82,13 +82,12 @@ private:
         compact_ = CompactTable(1);
         bitmap_ = true;
     }
-    static const std::uint8_t* bytes(const std::uint64_t* words) { return reinterpret_cast<const std::uint8_t*>(words); }
 
     bool bitmap_;
     std::vector<std::uint64_t> bits_;
     std::size_t size_ = 0;
     CompactTable compact_;
-    std::unique_ptr<StateSet> wide_;
+    std::unique_ptr<WideTable> wide_;
     std::size_t bitmapBytes_;  // of a bitmap over every value of the state
 };
 

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <cstring>
 #include <random>
+#include <set>
 #include <unordered_set>
 #include <vector>
 
@@ -15,6 +16,7 @@
 #include "verify/state_layout.h"
 #include "verify/state_queue.h"
 #include "verify/visited_set.h"
+#include "verify/wide_table.h"
 #include "verify_support.h"
 
 namespace quorvel::test {
@@ -107,6 +109,36 @@ TEST(CompactTable, ScramblingIsABijection) {
             EXPECT_EQ(table.unscramble(h), k);
         }
         EXPECT_EQ(images.size(), std::size_t{1} << bits) << bits << " bits";
+    }
+}
+
+// States wider than a word, stored whole: the states of 9, 12 and 17
+// bytes, many alike in their first word, through several growths.
+TEST(WideTable, AgreesWithAHashSet) {
+    for (std::size_t bytes : {9u, 12u, 17u}) {
+        SCOPED_TRACE(std::to_string(bytes) + " bytes");
+        verify::WideTable table(bytes);
+        std::set<std::vector<std::uint64_t>> expected;
+        std::mt19937_64 random(bytes);
+        std::size_t words = (bytes + 7) / 8;
+        auto state = [&](std::uint64_t seed) {
+            std::vector<std::uint64_t> w(words, 0);
+            std::mt19937_64 r(seed);
+            for (std::size_t b = 0; b < bytes; ++b)
+                reinterpret_cast<std::uint8_t*>(w.data())[b] = static_cast<std::uint8_t>(b < 8 ? seed % 3 : r());
+            return w;
+        };
+        for (int i = 0; i < 60000; ++i) {
+            std::vector<std::uint64_t> w = state(random() % 40000);
+            bool fresh = expected.insert(w).second;
+            ASSERT_EQ(table.contains(w.data()), !fresh);
+            ASSERT_EQ(table.insert(w.data(), table.hash(w.data())), fresh);
+        }
+        EXPECT_EQ(table.size(), expected.size());
+        for (std::uint64_t seed = 40000; seed < 41000; ++seed) {
+            std::vector<std::uint64_t> w = state(seed);
+            EXPECT_EQ(table.contains(w.data()), expected.count(w) == 1);
+        }
     }
 }
 
