@@ -42,9 +42,10 @@ public:
     Simulator(const verify::Model& model, const RaceTables& tables);
 
     // Throws Failure when a rate is negative or not a number, when a
-    // process with a positive rate has no enabled transition (the model is
-    // ill-formed for this semantics), or on an evaluation error; each names
-    // the process, the transition where there is one, and the state.
+    // process has a positive rate and no enabled transition (the model is
+    // ill-formed for this semantics; found in the state where it first
+    // holds), or on an evaluation error; each names the process, the
+    // transition where there is one, and the state.
     // The run ends at `horizon`, or after `maxFirings` firings, whichever
     // comes first.
     RunEnd run(RandomStream& random, double horizon, RunObserver& observer,
@@ -55,8 +56,37 @@ public:
     bool deadlocked(const verify::State& state);
 
 private:
-    double rateOf(std::uint32_t process);
+    // The hot paths stay inline and free of exception handling; anything
+    // out of the ordinary goes to the slow path, which runs the
+    // FastProgram (or the Evaluator) and throws its error with the place.
+    double rateOf(std::uint32_t process) {
+        const std::uint32_t index = tables_.recordOf(process, state_.ints.data());
+        const RateRecord& e = tables_.records[index];
+        if (e.form == Form::Constant) return e.coefficient;
+        if (e.form == Form::Flat) {
+            const double rate = flatRate(e, tables_.terms.data(), state_.ints.data());
+            if (rate >= 0 && rate <= std::numeric_limits<double>::max()) return rate;
+        }
+        return slowRate(process, index);
+    }
+    double slowRate(std::uint32_t process, std::uint32_t record);
+    bool enabled(std::uint32_t transition, std::uint32_t process) {
+        const StepEntry& s = tables_.steps[transition];
+        if (s.guard == Form::Constant) return true;
+        if (s.guard == Form::Flat) {
+            const int hold = conditionsHold(tables_.terms.data() + s.terms, s.conditions, state_.ints.data());
+            if (hold >= 0) return hold != 0;
+        }
+        return slowEnabled(transition, process);
+    }
+    bool slowEnabled(std::uint32_t transition, std::uint32_t process);
+    // Fills enabled_ with the enabled transitions of `process` at `entry`.
+    void collectEnabled(std::uint32_t process, const RateRecord& entry);
+    [[noreturn]] void illFormed(std::uint32_t process);
+    void check(std::uint32_t process);
     void fire(std::uint32_t transition);
+    // The assignments from the n-th on, on the Evaluator.
+    void fireFrom(std::uint32_t transition, std::size_t n);
 
     const verify::Model& model_;
     const RaceTables& tables_;

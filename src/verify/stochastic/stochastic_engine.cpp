@@ -25,6 +25,7 @@
 #include "verify/stochastic/simulator.h"
 #include "verify/stochastic/stochastic_query.h"
 #include "verify/stochastic/trajectory_recorder.h"
+#include "verify/stochastic/watch_index.h"
 
 namespace quorvel::stochastic {
 namespace {
@@ -122,13 +123,14 @@ Outcome StochasticEngine::simulate(const verify::Query& query, std::ostream& out
     };
     std::vector<Trajectory> runs;
     std::uint64_t firings = 0;
+    const WatchIndex index(model_, q.watched);
     Progress progress(options_.progressFd, "simulate", q.runs);
     const Clock start;
     const std::uint64_t done = runBatch<Run>(
         q.runs, options_.threads, options_.stop,
         [&](std::uint64_t i) -> std::optional<Run> {
             Simulator simulator(model_, tables_);
-            TrajectoryRecorder recorder(model_, q.watched, simulator);
+            TrajectoryRecorder recorder(model_, q.watched, index, simulator);
             RandomStream random(options_.seed, i);
             const RunEnd end = simulator.run(random, q.horizon, recorder, options_.stop);
             if (end.interrupted) return std::nullopt;
@@ -197,13 +199,14 @@ Outcome StochasticEngine::probability(const verify::Query& query, std::ostream& 
     };
     std::uint64_t successes = 0;
     std::uint64_t firings = 0;
+    const WatchIndex index(model_, {q.formula});
     Progress progress(options_.progressFd, "Pr", wanted);
     const Clock start;
     const std::uint64_t done = runBatch<Run>(
         wanted, options_.threads, options_.stop,
         [&](std::uint64_t i) -> std::optional<Run> {
             Simulator simulator(model_, tables_);
-            FormulaWatch watch(model_, q.formula, !q.always, simulator);
+            FormulaWatch watch(model_, q.formula, !q.always, index, simulator);
             RandomStream random(options_.seed, i);
             const RunEnd end = simulator.run(random, q.horizon, watch, options_.stop);
             if (end.interrupted) return std::nullopt;
@@ -244,6 +247,7 @@ Outcome StochasticEngine::reach(const verify::Program& goal, std::ostream& out) 
     };
     std::optional<Run> found;
     std::uint64_t foundIndex = 0;
+    const WatchIndex index(model_, {goal});
     Progress progress(options_.progressFd, "E<> by runs", wanted);
     std::uint64_t done = 0;
     try {
@@ -251,7 +255,7 @@ Outcome StochasticEngine::reach(const verify::Program& goal, std::ostream& out) 
             wanted, options_.threads, options_.stop,
             [&](std::uint64_t i) -> std::optional<Run> {
                 Simulator simulator(model_, tables_);
-                FormulaWatch watch(model_, goal, true, simulator);
+                FormulaWatch watch(model_, goal, true, index, simulator);
                 RandomStream random(options_.seed, i);
                 const RunEnd end =
                     simulator.run(random, std::numeric_limits<double>::infinity(), watch, options_.stop,
