@@ -98,17 +98,21 @@ TEST(SumTree, GivesTheBinaryTreesSumsAndPicksExactly) {
     RandomStream random(7, 0);
     for (std::size_t n : {1, 2, 5, 8, 9, 37, 64, 65, 513, 5000}) {
         std::vector<double> weights(n);
-        SumTree tree(n);
+        SumTree tree(n), placed(n);
         for (std::size_t i = 0; i < n; ++i) {
             weights[i] = random.below(3) == 0 ? 0.0 : random.uniform() * 0.37;
             tree.set(i, weights[i]);
+            placed.place(i, weights[i]);
         }
+        placed.sumAll();
         const BinaryTree binary(weights);
         ASSERT_EQ(tree.total(), binary.nodes[1]) << n;
+        ASSERT_EQ(placed.total(), binary.nodes[1]) << n;
         for (int k = 0; k < 200; ++k) {
             // Targets across the whole range, and at and past the total.
             const double target = k == 0 ? binary.nodes[1] : random.uniform() * binary.nodes[1] * 1.0000001;
             ASSERT_EQ(tree.pick(target), binary.pick(target)) << n << " " << target;
+            ASSERT_EQ(placed.pick(target), binary.pick(target)) << n << " " << target;
         }
     }
 }

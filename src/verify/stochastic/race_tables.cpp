@@ -1,6 +1,7 @@
 #include "verify/stochastic/race_tables.h"
 
 #include <algorithm>
+#include <cstring>
 #include <limits>
 
 #include "verify/stochastic/dependency_index.h"
@@ -35,6 +36,16 @@ bool flatConditions(const std::vector<FastProgram::Atom>& atoms, std::vector<Ter
     return true;
 }
 
+// A rate that is one number, finite and >= 0 (any other stops the run on
+// the slow path, which says so).
+bool constantRate(const verify::Program& p, double& value) {
+    if (p.code.size() != 1 || p.code[0].op != verify::Op::PushDouble) return false;
+    const std::uint64_t bits = static_cast<std::uint32_t>(p.code[0].a) |
+                               (static_cast<std::uint64_t>(static_cast<std::uint32_t>(p.code[0].b)) << 32);
+    std::memcpy(&value, &bits, sizeof value);
+    return value >= 0 && value <= std::numeric_limits<double>::max();
+}
+
 bool sameTerm(const Term& a, const Term& b) {
     return a.slot == b.slot && a.addend == b.addend && a.low == b.low && a.high == b.high;
 }
@@ -48,13 +59,39 @@ RaceTables::RaceTables(const verify::Model& model) {
         for (const verify::Assignment& a : t.assignments) assignments.back().emplace_back(a.value);
     }
 
+    // Where each process's records go: location 0 first, then the others.
+    const auto count = static_cast<std::uint32_t>(model.processes.size());
+    std::vector<std::uint32_t> others(count);
+    std::uint32_t recordCount = count;
+    for (std::uint32_t p = 0; p < count; ++p) {
+        others[p] = recordCount;
+        recordCount += static_cast<std::uint32_t>(model.processes[p].locations.size()) - 1;
+    }
+    records.resize(recordCount);
+    locationOf.resize(recordCount);
+    rates.reserve(recordCount);
+    // The step of a location's only transition has the location's record's
+    // index, so that it can be fetched as soon as the process is picked;
+    // the other transitions' follow.
+    stepOf.assign(model.transitions.size(), 0);
+    std::uint32_t stepCount = recordCount;
+    for (std::uint32_t p = 0; p < count; ++p) {
+        const verify::Process& process = model.processes[p];
+        for (std::uint32_t l = 0; l < process.locations.size(); ++l) {
+            const auto& from = process.outgoing[l];
+            if (from.size() == 1) stepOf[from[0]] = l == 0 ? p : others[p] + l - 1;
+            else for (std::uint32_t t : from) stepOf[t] = stepCount++;
+        }
+    }
+
     // Guards and assignments first: the rates' check compares with them.
-    steps.resize(model.transitions.size());
+    steps.resize(stepCount);
     std::vector<Term> conditions;
     for (std::size_t i = 0; i < model.transitions.size(); ++i) {
         const verify::Transition& t = model.transitions[i];
-        StepEntry& s = steps[i];
+        StepEntry& s = steps[stepOf[i]];
         s = StepEntry{};
+        s.transition = static_cast<std::uint32_t>(i);
         const FastProgram& guard = guards[i];
         s.terms = static_cast<std::uint32_t>(terms.size());
         s.guard = Form::Other;
@@ -88,18 +125,7 @@ RaceTables::RaceTables(const verify::Model& model) {
         s.target = static_cast<std::int32_t>(t.target);
     }
 
-    // Where each process's records go: location 0 first, then the others.
-    const auto count = static_cast<std::uint32_t>(model.processes.size());
-    std::vector<std::uint32_t> others(count);
-    std::uint32_t records_ = count;
-    for (std::uint32_t p = 0; p < count; ++p) {
-        others[p] = records_;
-        records_ += static_cast<std::uint32_t>(model.processes[p].locations.size()) - 1;
-    }
-    records.resize(records_);
-    locationOf.resize(records_);
-    rates.reserve(records_);
-    std::vector<const verify::Program*> rateProgram(records_);
+    std::vector<const verify::Program*> rateProgram(recordCount);
     for (std::uint32_t p = 0; p < count; ++p) {
         const verify::Process& process = model.processes[p];
         for (std::uint32_t l = 0; l < process.locations.size(); ++l) {
@@ -108,7 +134,7 @@ RaceTables::RaceTables(const verify::Model& model) {
             locationOf[r] = l;
         }
     }
-    for (std::uint32_t r = 0; r < records_; ++r) rates.emplace_back(*rateProgram[r]);
+    for (std::uint32_t r = 0; r < recordCount; ++r) rates.emplace_back(*rateProgram[r]);
 
     std::vector<bool> checkedProcess(model.processes.size(), false);
     for (std::uint32_t p = 0; p < count; ++p) {
@@ -123,19 +149,26 @@ RaceTables::RaceTables(const verify::Model& model) {
             e.others = others[p];
             e.form = Form::Other;
             conditions.clear();
+            double value;
             if (rate.empty()) {
                 e.form = Form::Constant;
                 e.coefficient = 1.0;
+            } else if (constantRate(*rateProgram[r], value)) {
+                // A rate folded to a number (of variables no transition
+                // changes, say a reaction whose input is never made).
+                e.form = Form::Constant;
+                e.coefficient = value;
             } else if (rate.kind() == FastProgram::Kind::GuardedProduct && flatConditions(rate.atoms(), conditions) &&
-                       conditions.size() <= 255 && rate.factors().size() <= 255 &&
-                       std::none_of(rate.factors().begin(), rate.factors().end(), [](const FastProgram::Factor& f) {
-                           return f.mode == FastProgram::Factor::Constant;
-                       })) {
+                       conditions.size() <= 255 && rate.factors().size() <= 255) {
                 e.form = Form::Flat;
                 e.coefficient = rate.coefficient();
                 e.conditions = static_cast<std::uint8_t>(conditions.size());
                 e.factors = static_cast<std::uint8_t>(rate.factors().size());
                 for (const FastProgram::Factor& f : rate.factors()) {
+                    if (f.mode == FastProgram::Factor::Constant) {
+                        conditions.push_back(Term::constant(f.value));
+                        continue;
+                    }
                     const bool complement = f.mode == FastProgram::Factor::Complement;
                     conditions.push_back({f.slot, complement ? f.constant : 0, complement ? -1 : 1, 0});
                 }
@@ -158,10 +191,10 @@ RaceTables::RaceTables(const verify::Model& model) {
             // Proven: some transition from here is always enabled, or one
             // tests only conditions the rate tests before it can be
             // positive (quorvel's "G ? ... : 0.0" with the guard G).
-            bool proven = false;
+            bool proven = e.form == Form::Constant && e.coefficient == 0;
             const Term* rateTerms = e.termsIn(terms.data());
             for (std::uint32_t t : from) {
-                const StepEntry& s = steps[t];
+                const StepEntry& s = steps[stepOf[t]];
                 bool implied = s.guard == Form::Constant;
                 if (s.guard == Form::Flat && e.form == Form::Flat) {
                     implied = true;
@@ -180,8 +213,8 @@ RaceTables::RaceTables(const verify::Model& model) {
     const std::vector<bool> all(model.processes.size(), true);
     const auto rateLists = processesAfter(model, false, all);
     const auto checkLists = processesAfter(model, true, checkedProcess);
-    for (std::size_t t = 0; t < steps.size(); ++t) {
-        StepEntry& s = steps[t];
+    for (std::size_t t = 0; t < model.transitions.size(); ++t) {
+        StepEntry& s = steps[stepOf[t]];
         s.rates = static_cast<std::uint32_t>(rateAfter.size());
         s.rateCount = static_cast<std::uint32_t>(rateLists[t].size());
         if (s.rateCount <= StepEntry::inlineRates) std::copy(rateLists[t].begin(), rateLists[t].end(), s.rateList);

@@ -10,6 +10,7 @@
 #pragma once
 
 #include <cstdint>
+#include <cstring>
 #include <limits>
 #include <vector>
 
@@ -21,12 +22,24 @@ namespace quorvel::stochastic {
 // In a condition: low <= ints[slot] + addend <= high (the sum checked for
 // overflow when addend is not 0); low > high is a test that never holds.
 // In a rate's product: the factor addend + sign * ints[slot], overflow
-// checked, with sign (+1 or -1) in `low`.
+// checked, with sign (+1 or -1) in `low`; or, with sign 0, a constant (of
+// a variable no transition changes), whose bits fill slot and addend.
 struct Term {
     std::uint32_t slot;
     std::int32_t addend;
     std::int32_t low;
     std::int32_t high;
+
+    static Term constant(double value) {
+        Term t{0, 0, 0, 0};
+        std::memcpy(&t, &value, sizeof value);
+        return t;
+    }
+    double constantValue() const {
+        double value;
+        std::memcpy(&value, this, sizeof value);
+        return value;
+    }
 };
 
 enum class Form : std::uint8_t {
@@ -79,8 +92,9 @@ struct Update {
 // change, in two cache lines; quorvel's single assignment and its handful
 // of dependent rates sit in the record.
 struct alignas(128) StepEntry {
-    static constexpr std::uint32_t inlineRates = 16;
+    static constexpr std::uint32_t inlineRates = 15;
 
+    std::uint32_t transition;  // into Model::transitions
     std::uint32_t terms;  // the guard's conditions
     std::uint16_t conditions;
     Form guard;
@@ -123,7 +137,10 @@ struct RaceTables {
     std::vector<std::uint32_t> locationOf;  // of each record
     std::vector<std::uint32_t> outgoing;
     std::vector<Term> terms;
-    std::vector<StepEntry> steps;  // per transition
+    // Transition t's is steps[stepOf[t]]; a location's only transition's
+    // has the index of the location's record.
+    std::vector<StepEntry> steps;
+    std::vector<std::uint32_t> stepOf;
     std::vector<Update> updates;
     std::vector<std::uint32_t> rateAfter;
     std::vector<std::uint32_t> checkAfter;
@@ -155,6 +172,10 @@ inline double flatRate(const RateRecord& e, const Term* pool, const std::int32_t
     if (hold <= 0) return hold == 0 ? 0.0 : std::numeric_limits<double>::quiet_NaN();
     double product = e.coefficient;
     for (const Term *f = t + e.conditions, *end = f + e.factors; f != end; ++f) {
+        if (f->low == 0) {
+            product *= f->constantValue();
+            continue;
+        }
         const std::int64_t x = f->low > 0 ? std::int64_t{ints[f->slot]} : std::int64_t{f->addend} - ints[f->slot];
         if (x < std::numeric_limits<std::int32_t>::min() || x > std::numeric_limits<std::int32_t>::max())
             return std::numeric_limits<double>::quiet_NaN();

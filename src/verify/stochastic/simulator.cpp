@@ -19,9 +19,7 @@ std::string stateText(const verify::Model& model, const verify::State& state) {
 }  // namespace
 
 Simulator::Simulator(const verify::Model& model, const RaceTables& tables)
-    : model_(model), tables_(tables), evaluator_(model), rates_(model.processes.size()) {
-    for (const verify::Process& p : model.processes) locationSlots_.push_back(model.variables[p.locationVariable].slot);
-}
+    : model_(model), tables_(tables), evaluator_(model), rates_(model.processes.size()) {}
 
 double Simulator::slowRate(std::uint32_t process, std::uint32_t index) {
     const verify::Process& p = model_.processes[process];
@@ -54,16 +52,17 @@ bool Simulator::slowEnabled(std::uint32_t t, std::uint32_t process) {
     }
 }
 
-void Simulator::collectEnabled(std::uint32_t process, const RateRecord& entry) {
+void Simulator::collectEnabled(std::uint32_t process, std::uint32_t record) {
+    const RateRecord& entry = tables_.records[record];
     enabled_.clear();
     const std::uint32_t* t = entry.transitionsIn(tables_.outgoing.data());
     for (const std::uint32_t* end = t + entry.outgoingCount; t != end; ++t)
-        if (enabled(*t, process)) enabled_.push_back(*t);
+        if (enabled(stepOf(record, entry, t), process)) enabled_.push_back(*t);
 }
 
 void Simulator::illFormed(std::uint32_t process) {
     const verify::Process& p = model_.processes[process];
-    const auto& location = p.locations[static_cast<std::size_t>(state_.ints[locationSlots_[process]])];
+    const auto& location = p.locations[static_cast<std::size_t>(state_.ints[tables_.records[process].locationSlot])];
     throw Failure(FailureKind::Content,
                   "the model is ill-formed for stochastic runs: " + p.name + " has the rate " +
                       numberText(rates_.weight(process)) + " in its location " + location.name +
@@ -72,11 +71,12 @@ void Simulator::illFormed(std::uint32_t process) {
 }
 
 void Simulator::check(std::uint32_t process) {
-    const RateRecord& entry = tables_.records[tables_.recordOf(process, state_.ints.data())];
+    const std::uint32_t record = tables_.recordOf(process, state_.ints.data());
+    const RateRecord& entry = tables_.records[record];
     if (!entry.checked || !(rates_.weight(process) > 0)) return;
     const std::uint32_t* t = entry.transitionsIn(tables_.outgoing.data());
     for (const std::uint32_t* end = t + entry.outgoingCount; t != end; ++t)
-        if (enabled(*t, process)) return;
+        if (enabled(stepOf(record, entry, t), process)) return;
     illFormed(process);
 }
 
@@ -105,8 +105,8 @@ void Simulator::fireFrom(std::uint32_t index, std::size_t from) {
     }
 }
 
-void Simulator::fire(std::uint32_t index) {
-    const StepEntry& s = tables_.steps[index];
+void Simulator::fire(const StepEntry& s) {
+    const std::uint32_t index = s.transition;
     if (s.flatUpdates) {
         std::int32_t* ints = state_.ints.data();
         const Update* u = s.updatesIn(tables_.updates.data());
@@ -124,7 +124,7 @@ void Simulator::fire(std::uint32_t index) {
 
 bool Simulator::deadlocked(const verify::State& state) {
     for (std::size_t p = 0; p < model_.processes.size(); ++p) {
-        for (std::uint32_t t : model_.processes[p].outgoing[static_cast<std::size_t>(state.ints[locationSlots_[p]])]) {
+        for (std::uint32_t t : model_.processes[p].outgoing[static_cast<std::size_t>(state.ints[tables_.records[p].locationSlot])]) {
             try {
                 if (evaluator_.holds(model_.transitions[t].guard, state)) return false;
             } catch (const verify::EvaluationError& e) {
@@ -143,8 +143,12 @@ RunEnd Simulator::run(RandomStream& random, double horizon, RunObserver& observe
     state_ = verify::initialState(model_);
     RunEnd end;
     const auto processes = static_cast<std::uint32_t>(model_.processes.size());
-    for (std::uint32_t p = 0; p < processes; ++p) rates_.set(p, rateOf(p));
-    for (std::uint32_t p = 0; p < processes; ++p) check(p);
+    // One pass over the records: each rate, then its process's check.
+    for (std::uint32_t p = 0; p < processes; ++p) {
+        rates_.place(p, rateOf(p));
+        check(p);
+    }
+    rates_.sumAll();
     if (observer.observe(0.0, state_, -1)) {
         end.endedByObserver = true;
         return end;
@@ -152,6 +156,8 @@ RunEnd Simulator::run(RandomStream& random, double horizon, RunObserver& observe
     const std::uint32_t* rateAfter = tables_.rateAfter.data();
     const std::uint32_t* checkAfter = tables_.checkAfter.data();
     const RateRecord* records = tables_.records.data();
+    const StepEntry* steps = tables_.steps.data();
+    const std::size_t stepCount = tables_.steps.size();
     double time = 0;
     for (;;) {
         if (end.firings >= maxFirings) {
@@ -166,20 +172,31 @@ RunEnd Simulator::run(RandomStream& random, double horizon, RunObserver& observe
         time = next;
 
         const auto process = static_cast<std::uint32_t>(rates_.pick(random.uniform() * total));
-        const RateRecord& entry = tables_.records[tables_.recordOf(process, state_.ints.data())];
+        // Most likely the process's record and step are at its own index
+        // (its only location and transition): fetch both at once.
+        __builtin_prefetch(records + process);
+        if (process < stepCount) {
+            __builtin_prefetch(steps + process);
+            __builtin_prefetch(reinterpret_cast<const char*>(steps + process) + 64);
+        }
+        const std::uint32_t record = tables_.recordOf(process, state_.ints.data());
+        const RateRecord& entry = records[record];
         std::uint32_t chosen;
+        std::uint32_t slot;
         if (entry.outgoingCount == 1) {
             // The commonest case, without the list.
             chosen = entry.outgoing;
-            if (!entry.impliesGuard && !enabled(chosen, process)) illFormed(process);
+            slot = record;
+            if (!entry.impliesGuard && !enabled(slot, process)) illFormed(process);
         } else {
-            collectEnabled(process, entry);
+            collectEnabled(process, record);
             if (enabled_.empty()) illFormed(process);
             chosen = enabled_.size() == 1 ? enabled_[0] : enabled_[static_cast<std::size_t>(random.below(enabled_.size()))];
+            slot = tables_.stepOf[chosen];
         }
-        fire(chosen);
+        const StepEntry& step = steps[slot];
+        fire(step);
         ++end.firings;
-        const StepEntry& step = tables_.steps[chosen];
         // The records are scattered over the table: ask for all of them
         // before the first is needed, so that their misses overlap.
         const std::uint32_t* after = step.ratesIn(rateAfter);
@@ -187,6 +204,7 @@ RunEnd Simulator::run(RandomStream& random, double horizon, RunObserver& observe
             const RateRecord* r = records + *q;
             __builtin_prefetch(r);
             __builtin_prefetch(reinterpret_cast<const char*>(r) + 64);
+            rates_.prefetch(*q);
         }
         for (const std::uint32_t *q = after, *e = q + step.rateCount; q != e; ++q) rates_.set(*q, rateOf(*q));
         for (const std::uint32_t *q = checkAfter + step.checks, *e = q + step.checkCount; q != e; ++q) check(*q);

@@ -70,21 +70,25 @@ private:
         return slowRate(process, index);
     }
     double slowRate(std::uint32_t process, std::uint32_t record);
-    bool enabled(std::uint32_t transition, std::uint32_t process) {
-        const StepEntry& s = tables_.steps[transition];
+    bool enabled(std::uint32_t step, std::uint32_t process) {
+        const StepEntry& s = tables_.steps[step];
         if (s.guard == Form::Constant) return true;
         if (s.guard == Form::Flat) {
             const int hold = conditionsHold(tables_.terms.data() + s.terms, s.conditions, state_.ints.data());
             if (hold >= 0) return hold != 0;
         }
-        return slowEnabled(transition, process);
+        return slowEnabled(s.transition, process);
     }
     bool slowEnabled(std::uint32_t transition, std::uint32_t process);
+    // The steps of the transitions from a record's location.
+    std::uint32_t stepOf(std::uint32_t record, const RateRecord& entry, const std::uint32_t* transition) const {
+        return entry.outgoingCount == 1 ? record : tables_.stepOf[*transition];
+    }
     // Fills enabled_ with the enabled transitions of `process` at `entry`.
-    void collectEnabled(std::uint32_t process, const RateRecord& entry);
+    void collectEnabled(std::uint32_t process, std::uint32_t record);
     [[noreturn]] void illFormed(std::uint32_t process);
     void check(std::uint32_t process);
-    void fire(std::uint32_t transition);
+    void fire(const StepEntry& step);
     // The assignments from the n-th on, on the Evaluator.
     void fireFrom(std::uint32_t transition, std::size_t n);
 
@@ -94,7 +98,6 @@ private:
     verify::State state_;
     SumTree rates_;
     std::vector<std::uint32_t> enabled_;
-    std::vector<std::uint32_t> locationSlots_;  // per process
 };
 
 }  // namespace quorvel::stochastic

@@ -47,6 +47,15 @@ void SumTree::propagate(std::size_t index) {
     }
 }
 
+void SumTree::sumAll() {
+    for (std::size_t level = 1; level < levelStart_.size(); ++level) {
+        // One node per group of 8 below; the padding above stays 0.
+        const std::size_t width = (levelStart_[level] - levelStart_[level - 1]) / 8;
+        for (std::size_t i = 0; i < width; ++i)
+            nodes_[levelStart_[level] + i] = groupSum(nodes_ + levelStart_[level - 1] + i * 8);
+    }
+}
+
 std::size_t SumTree::pick(double target) const {
     std::size_t index = 0;
     for (std::size_t level = levelStart_.size() - 1; level-- > 0;) {

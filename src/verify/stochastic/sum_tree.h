@@ -32,6 +32,13 @@ public:
         propagate(index);
     }
 
+    // Setting every weight at once: place() each, then sumAll(), in O(n).
+    void place(std::size_t index, double weight) { nodes_[index] = weight; }
+    void sumAll();
+
+    // Asks for the weight's cache line before set() needs it.
+    void prefetch(std::size_t index) const { __builtin_prefetch(nodes_ + index); }
+
     // The index i with (sum of weights before i) <= target < (that sum +
     // weight i), for 0 <= target < total(). It never returns an index of
     // weight 0, also when rounding puts target at or past the total.
