@@ -16,6 +16,7 @@
 
 #include "verify/model.h"
 #include "verify/stochastic/fast_program.h"
+#include "verify/stochastic/large_pages.h"
 
 namespace quorvel::stochastic {
 
@@ -132,14 +133,14 @@ struct RaceTables {
 
     // records[p] is process p in its location 0; the other locations follow
     // all of those.
-    std::vector<RateRecord> records;
+    std::vector<RateRecord, LargePages<RateRecord>> records;
     std::vector<FastProgram> rates;         // parallel to records
     std::vector<std::uint32_t> locationOf;  // of each record
     std::vector<std::uint32_t> outgoing;
     std::vector<Term> terms;
     // Transition t's is steps[stepOf[t]]; a location's only transition's
     // has the index of the location's record.
-    std::vector<StepEntry> steps;
+    std::vector<StepEntry, LargePages<StepEntry>> steps;
     std::vector<std::uint32_t> stepOf;
     std::vector<Update> updates;
     std::vector<std::uint32_t> rateAfter;
