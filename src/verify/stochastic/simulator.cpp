@@ -105,23 +105,6 @@ void Simulator::fireFrom(std::uint32_t index, std::size_t from) {
     }
 }
 
-void Simulator::fire(const StepEntry& s) {
-    const std::uint32_t index = s.transition;
-    if (s.flatUpdates) {
-        std::int32_t* ints = state_.ints.data();
-        const Update* u = s.updatesIn(tables_.updates.data());
-        for (std::uint32_t n = 0; n < s.updateCount; ++n, ++u) {
-            const std::int64_t value = std::int64_t{ints[u->source]} + u->addend;
-            // The Evaluator's path says what went wrong, in its words.
-            if (value < u->low || value > u->high) fireFrom(index, n);
-            ints[u->target] = static_cast<std::int32_t>(value);
-        }
-    } else {
-        fireFrom(index, 0);
-    }
-    state_.ints[s.locationSlot] = s.target;
-}
-
 bool Simulator::deadlocked(const verify::State& state) {
     for (std::size_t p = 0; p < model_.processes.size(); ++p) {
         for (std::uint32_t t : model_.processes[p].outgoing[static_cast<std::size_t>(state.ints[tables_.records[p].locationSlot])]) {
@@ -158,6 +141,7 @@ RunEnd Simulator::run(RandomStream& random, double horizon, RunObserver& observe
     const RateRecord* records = tables_.records.data();
     const StepEntry* steps = tables_.steps.data();
     const std::size_t stepCount = tables_.steps.size();
+    const bool prefetch = tables_.records.size() * sizeof(RateRecord) > (std::size_t{256} << 10);
     double time = 0;
     for (;;) {
         if (end.firings >= maxFirings) {
@@ -174,8 +158,8 @@ RunEnd Simulator::run(RandomStream& random, double horizon, RunObserver& observe
         const auto process = static_cast<std::uint32_t>(rates_.pick(random.uniform() * total));
         // Most likely the process's record and step are at its own index
         // (its only location and transition): fetch both at once.
-        __builtin_prefetch(records + process);
-        if (process < stepCount) {
+        if (prefetch && process < stepCount) {
+            __builtin_prefetch(records + process);
             __builtin_prefetch(steps + process);
             __builtin_prefetch(reinterpret_cast<const char*>(steps + process) + 64);
         }
@@ -198,9 +182,10 @@ RunEnd Simulator::run(RandomStream& random, double horizon, RunObserver& observe
         fire(step);
         ++end.firings;
         // The records are scattered over the table: ask for all of them
-        // before the first is needed, so that their misses overlap.
+        // before the first is needed, so that their misses overlap (a
+        // small table stays in the cache, and the asking would only cost).
         const std::uint32_t* after = step.ratesIn(rateAfter);
-        for (const std::uint32_t *q = after, *e = q + step.rateCount; q != e; ++q) {
+        for (const std::uint32_t *q = after, *e = prefetch ? q + step.rateCount : q; q != e; ++q) {
             const RateRecord* r = records + *q;
             __builtin_prefetch(r);
             __builtin_prefetch(reinterpret_cast<const char*>(r) + 64);

@@ -88,7 +88,21 @@ private:
     void collectEnabled(std::uint32_t process, std::uint32_t record);
     [[noreturn]] void illFormed(std::uint32_t process);
     void check(std::uint32_t process);
-    void fire(const StepEntry& step);
+    void fire(const StepEntry& s) {
+        if (s.flatUpdates) {
+            std::int32_t* ints = state_.ints.data();
+            const Update* u = s.updatesIn(tables_.updates.data());
+            for (std::uint32_t n = 0; n < s.updateCount; ++n, ++u) {
+                const std::int64_t value = std::int64_t{ints[u->source]} + u->addend;
+                // The Evaluator's path says what went wrong, in its words.
+                if (value < u->low || value > u->high) fireFrom(s.transition, n);
+                ints[u->target] = static_cast<std::int32_t>(value);
+            }
+        } else {
+            fireFrom(s.transition, 0);
+        }
+        state_.ints[s.locationSlot] = s.target;
+    }
     // The assignments from the n-th on, on the Evaluator.
     void fireFrom(std::uint32_t transition, std::size_t n);
 
