@@ -36,8 +36,12 @@ public:
     void place(std::size_t index, double weight) { nodes_[index] = weight; }
     void sumAll();
 
-    // Asks for the weight's cache line before set() needs it.
-    void prefetch(std::size_t index) const { __builtin_prefetch(nodes_ + index); }
+    // Asks for the weight's cache line, and its group's above, before
+    // set() needs them.
+    void prefetch(std::size_t index) const {
+        __builtin_prefetch(nodes_ + index);
+        if (levelStart_.size() > 2) __builtin_prefetch(nodes_ + levelStart_[1] + index / 8);
+    }
 
     // The index i with (sum of weights before i) <= target < (that sum +
     // weight i), for 0 <= target < total(). It never returns an index of
