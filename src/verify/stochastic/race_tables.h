@@ -2,11 +2,11 @@
 // assignment in a fast form, and which rates (and which enabledness
 // checks) a firing can change.
 //
-// The forms quorvel's templates give are copied into flat arrays, each
-// rate's terms next to each other, so that recomputing a rate reads one or
-// two cache lines instead of following the model's scattered vectors; at
-// 100,000 processes that is what keeps the time per firing flat. Any other
-// program runs as its FastProgram (and that on the Evaluator).
+// The forms quorvel's templates give are copied into flat records, each
+// rate's terms next to each other, so that recomputing a rate reads two
+// adjacent cache lines instead of following the model's scattered vectors:
+// in large networks a firing's time goes mostly to those cache misses. Any
+// other program runs as its FastProgram (and that on the Evaluator).
 #pragma once
 
 #include <cstdint>

@@ -84,7 +84,8 @@ private:
     std::uint32_t stepOf(std::uint32_t record, const RateRecord& entry, const std::uint32_t* transition) const {
         return entry.outgoingCount == 1 ? record : tables_.stepOf[*transition];
     }
-    // Fills enabled_ with the enabled transitions of `process` at `entry`.
+    // Fills enabled_ with the enabled transitions from the location of
+    // `record`, one of `process`'s.
     void collectEnabled(std::uint32_t process, std::uint32_t record);
     [[noreturn]] void illFormed(std::uint32_t process);
     void check(std::uint32_t process);
