@@ -47,7 +47,7 @@ public:
         case ExprKind::Integer: return constantInt(e.integer, ValueType::Int);
         case ExprKind::Boolean: return constantInt(e.integer, ValueType::Bool);
         case ExprKind::Double: {
-            if (c_.query)
+            if (c_.query && !c_.doubles)
                 fail(e.offset, "queries cannot use doubles such as " + textOf(e) +
                                    " (exact verification, like the model checker's symbolic engine, excludes doubles)");
             Fragment f;
@@ -116,7 +116,7 @@ private:
         ValueType type = v.kind == VariableKind::Double ? ValueType::Double
                          : v.kind == VariableKind::Bool ? ValueType::Bool
                                                         : ValueType::Int;
-        if (type == ValueType::Double && c_.query)
+        if (type == ValueType::Double && c_.query && !c_.doubles)
             fail(e.offset, "queries cannot read the double " + v.name +
                                " (exact verification, like the model checker's symbolic engine, excludes doubles)");
         if (!v.assigned && foldVariables) {
@@ -147,7 +147,7 @@ private:
             f.constant = true;
             f.integer = s->integer;
             f.real = s->real;
-            if (f.type == ValueType::Double && c_.query)
+            if (f.type == ValueType::Double && c_.query && !c_.doubles)
                 fail(e.offset, "queries cannot use the double " + e.name +
                                    " (exact verification, like the model checker's symbolic engine, excludes doubles)");
             return f;

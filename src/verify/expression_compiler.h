@@ -17,8 +17,11 @@ struct CompileContext {
     const Model& model;
     const PlacedText& text;
     // Queries may name a process's location or local (P.x) and deadlock,
-    // but no double.
+    // but no double...
     bool query = false;
+    // ...unless they are answered by stochastic runs, which compute with
+    // doubles as the model's rates and assignments do.
+    bool doubles = false;
 };
 
 struct Constant {

@@ -3,8 +3,11 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <sstream>
 #include <string>
 
+#include "verify/stochastic/race_tables.h"
 #include "verify/stochastic/random_stream.h"
 #include "verify_support.h"
 
@@ -82,6 +85,61 @@ TEST(FastProgram, OtherShapesRunOnTheEvaluator) {
     EXPECT_TRUE(guard.holds(evaluator, state));
     EXPECT_EQ(half.integer(evaluator, state), 1);
     EXPECT_EQ(rate.real(evaluator, state), evaluator.real(model.processes[0].locations[0].rate, state));
+}
+
+// "error" for an evaluation fault, else the value, every bit of it.
+template <class F>
+std::string exactly(F&& f) {
+    try {
+        std::ostringstream out;
+        out << std::hexfloat << static_cast<double>(f());
+        return out.str();
+    } catch (const verify::EvaluationError&) {
+        return "error";
+    }
+}
+
+TEST(RaceTables, FlatRecordsAgreeWithTheEvaluator) {
+    // The flat copies the runs use: a rate that is not a number stands for
+    // an overflow, a condition result of -1 likewise, and an update out of
+    // its target's range goes to the Evaluator, which says why.
+    for (const char* name : {"mapk-cascade", "p53-mdm2-feedback", "growth-factor-integration"}) {
+        auto loaded = verify::test::loadModel(
+            verify::test::readFile(std::string(QUORVEL_SOURCE_DIR) + "/examples/" + name + ".xml"));
+        const verify::Model& model = loaded->model;
+        const stochastic::RaceTables tables(model);
+        verify::Evaluator evaluator(model);
+        stochastic::RandomStream random(13, 0);
+        for (int round = 0; round < 300; ++round) {
+            const verify::State state = randomState(model, random);
+            const std::int32_t* ints = state.ints.data();
+            for (std::uint32_t p = 0; p < model.processes.size(); ++p) {
+                const stochastic::RateRecord& r = tables.records[p];
+                ASSERT_EQ(r.form, stochastic::Form::Flat) << name << " " << model.processes[p].name;
+                ASSERT_FALSE(r.checked) << name << " " << model.processes[p].name;
+                const double flat = stochastic::flatRate(r, tables.terms.data(), ints);
+                ASSERT_EQ(std::isnan(flat) ? std::string("error") : exactly([&] { return flat; }),
+                          exactly([&] { return evaluator.real(model.processes[p].locations[0].rate, state); }))
+                    << name << " " << model.processes[p].name;
+            }
+            for (std::uint32_t t = 0; t < model.transitions.size(); ++t) {
+                const stochastic::StepEntry& s = tables.steps[tables.stepOf[t]];
+                ASSERT_EQ(s.transition, t);
+                ASSERT_EQ(s.guard, stochastic::Form::Flat);
+                const int hold = stochastic::conditionsHold(tables.terms.data() + s.terms, s.conditions, ints);
+                ASSERT_EQ(hold < 0 ? std::string("error") : exactly([&] { return hold; }),
+                          exactly([&] { return evaluator.holds(model.transitions[t].guard, state); }));
+                ASSERT_TRUE(s.flatUpdates);
+                ASSERT_EQ(s.updateCount, 1u);
+                const stochastic::Update& u = *s.updatesIn(tables.updates.data());
+                const std::int64_t value = std::int64_t{ints[u.source]} + u.addend;
+                if (value >= u.low && value <= u.high) {
+                    ASSERT_EQ(exactly([&] { return value; }),
+                              exactly([&] { return evaluator.integer(model.transitions[t].assignments[0].value, state); }));
+                }
+            }
+        }
+    }
 }
 
 }  // namespace

@@ -11,6 +11,7 @@
 #include "base/failure.h"
 #include "verify/stochastic/band.h"
 #include "verify/stochastic/csv_writer.h"
+#include "verify/stochastic/expression_text.h"
 #include "verify/stochastic/number_text.h"
 #include "verify/stochastic/plot_writer.h"
 
@@ -42,6 +43,27 @@ TEST(CsvWriter, OneRowPerRecordedChangeWithQuotedNames) {
     EXPECT_EQ(out.str(),
               "run,time,ERK,\"a, b\",\"say \"\"x\"\"\"\n"
               "1,0,1,2,3\n1,0.25,1,3,3\n2,0,1,2,3\n");
+}
+
+TEST(ExpressionText, EachExpressionsLinesInOrderWhetherKeptOrMovedToItsFile) {
+    // Limits from everything moved at once to nothing moved at all.
+    for (std::size_t limit : {1, 40, 1000}) {
+        ExpressionText text(3, limit);
+        std::string expected[3];
+        for (int run = 0; run < 50; ++run) {
+            for (std::size_t e = 0; e < 3; ++e) {
+                const std::string line = "[" + std::to_string(run) + "]: e" + std::to_string(e) + "\n";
+                text.text(e) += line;
+                text.keep(e);
+                expected[e] += line;
+            }
+        }
+        for (std::size_t e = 0; e < 3; ++e) {
+            std::ostringstream out;
+            text.write(e, out);
+            EXPECT_EQ(out.str(), expected[e]) << "limit " << limit << ", expression " << e;
+        }
+    }
 }
 
 TEST(Band, MeanAndQuantilesOfStepValuesOnTheGrid) {

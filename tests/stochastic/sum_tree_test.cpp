@@ -67,5 +67,55 @@ TEST(SumTree, AgreesWithALinearScanThroughManyUpdates) {
     }
 }
 
+// The plain binary tree of partial sums over a power of two of leaves,
+// which the stored 8-fold levels must reproduce bit for bit: the runs'
+// times and picks, and so the printed results, depend on its rounding.
+struct BinaryTree {
+    std::size_t leaves = 1;
+    std::vector<double> nodes;
+    explicit BinaryTree(const std::vector<double>& weights) {
+        while (leaves < weights.size()) leaves *= 2;
+        nodes.assign(2 * leaves, 0.0);
+        for (std::size_t i = 0; i < weights.size(); ++i) nodes[leaves + i] = weights[i];
+        for (std::size_t n = leaves - 1; n >= 1; --n) nodes[n] = nodes[2 * n] + nodes[2 * n + 1];
+    }
+    std::size_t pick(double target) const {
+        std::size_t node = 1;
+        while (node < leaves) {
+            const double left = nodes[2 * node];
+            if (target < left || nodes[2 * node + 1] <= 0.0) {
+                node = 2 * node;
+            } else {
+                target -= left;
+                node = 2 * node + 1;
+            }
+        }
+        return node - leaves;
+    }
+};
+
+TEST(SumTree, GivesTheBinaryTreesSumsAndPicksExactly) {
+    RandomStream random(7, 0);
+    for (std::size_t n : {1, 2, 5, 8, 9, 37, 64, 65, 513, 5000}) {
+        std::vector<double> weights(n);
+        SumTree tree(n), placed(n);
+        for (std::size_t i = 0; i < n; ++i) {
+            weights[i] = random.below(3) == 0 ? 0.0 : random.uniform() * 0.37;
+            tree.set(i, weights[i]);
+            placed.place(i, weights[i]);
+        }
+        placed.sumAll();
+        const BinaryTree binary(weights);
+        ASSERT_EQ(tree.total(), binary.nodes[1]) << n;
+        ASSERT_EQ(placed.total(), binary.nodes[1]) << n;
+        for (int k = 0; k < 200; ++k) {
+            // Targets across the whole range, and at and past the total.
+            const double target = k == 0 ? binary.nodes[1] : random.uniform() * binary.nodes[1] * 1.0000001;
+            ASSERT_EQ(tree.pick(target), binary.pick(target)) << n << " " << target;
+            ASSERT_EQ(placed.pick(target), binary.pick(target)) << n << " " << target;
+        }
+    }
+}
+
 }  // namespace
 }  // namespace quorvel::stochastic

@@ -1,7 +1,8 @@
-// Which rates can change when a transition fires: the processes whose
-// rate, in any of their locations, reads a variable the transition
-// assigns, and the transition's own process (its location may change).
-// Built once per model; after a firing only these rates are recomputed.
+// Which processes a firing can concern, per transition: those whose rate,
+// in any of their locations, reads a variable the transition assigns, and
+// its own process (its location may change); and, for the enabledness
+// check, those whose rate or one of whose guards reads such a variable.
+// Built once per model; after a firing only these are looked at again.
 #pragma once
 
 #include <cstdint>
@@ -11,15 +12,9 @@
 
 namespace quorvel::stochastic {
 
-class DependencyIndex {
-public:
-    explicit DependencyIndex(const verify::Model& model);
-
-    // Ascending process indexes, for Model::transitions[transition].
-    const std::vector<std::uint32_t>& ratesAfter(std::uint32_t transition) const { return after_[transition]; }
-
-private:
-    std::vector<std::vector<std::uint32_t>> after_;
-};
+// Ascending process indexes, per transition. `guards` adds the readers of
+// guards, among the processes for which `among[p]` is true only.
+std::vector<std::vector<std::uint32_t>> processesAfter(const verify::Model& model, bool guards,
+                                                       const std::vector<bool>& among);
 
 }  // namespace quorvel::stochastic

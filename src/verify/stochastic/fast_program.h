@@ -27,7 +27,7 @@ public:
     // The program of a missing label.
     bool empty() const { return empty_; }
 
-private:
+    // The recognised shape, for the race tables' flat copies.
     enum class Kind : std::uint8_t { Generic, Conjunction, GuardedProduct, SlotPlusConstant };
     // ints[slot] + addend (overflow checked when not 0) compared with a
     // constant, as the interval [low, high] it must lie in, or != constant.
@@ -39,7 +39,6 @@ private:
         std::int64_t low;
         std::int64_t high;
     };
-    static Atom atom(std::uint32_t slot, std::int32_t addend, verify::Op compare, std::int32_t constant);
     struct Factor {
         enum Mode : std::uint8_t { Variable, Complement, Constant } mode;  // ints[slot], constant - ints[slot], value
         std::uint32_t slot;
@@ -47,6 +46,15 @@ private:
         double value;
     };
 
+    Kind kind() const { return kind_; }
+    const std::vector<Atom>& atoms() const { return atoms_; }  // Conjunction, GuardedProduct
+    double coefficient() const { return coefficient_; }        // GuardedProduct
+    const std::vector<Factor>& factors() const { return factors_; }
+    std::uint32_t slot() const { return slot_; }               // SlotPlusConstant
+    std::int32_t addend() const { return addend_; }
+
+private:
+    static Atom atom(std::uint32_t slot, std::int32_t addend, verify::Op compare, std::int32_t constant);
     bool conjunction(const std::int32_t* ints) const;
 
     const verify::Program& program_;

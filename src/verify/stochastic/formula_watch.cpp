@@ -9,10 +9,12 @@
 namespace quorvel::stochastic {
 
 FormulaWatch::FormulaWatch(const verify::Model& model, const verify::Program& formula, bool until,
-                           Simulator& simulator)
-    : model_(model), formula_(formula), until_(until), simulator_(simulator), evaluator_(model) {}
+                           const WatchIndex& index, Simulator& simulator)
+    : model_(model), formula_(formula), until_(until), index_(index), simulator_(simulator), evaluator_(model) {}
 
-bool FormulaWatch::observe(double time, const verify::State& state, std::int64_t) {
+bool FormulaWatch::observe(double time, const verify::State& state, std::int64_t transition) {
+    // The formula's value is as it was, which did not end the run.
+    if (!index_.changes(transition)) return false;
     if (formula_.readsDeadlock) evaluator_.setDeadlocked(simulator_.deadlocked(state));
     bool holds;
     try {

@@ -6,13 +6,16 @@
 #include "verify/model.h"
 #include "verify/program.h"
 #include "verify/stochastic/simulator.h"
+#include "verify/stochastic/watch_index.h"
 
 namespace quorvel::stochastic {
 
 class FormulaWatch : public RunObserver {
 public:
-    // `until`: the value of the formula that ends the run.
-    FormulaWatch(const verify::Model& model, const verify::Program& formula, bool until, Simulator& simulator);
+    // `until`: the value of the formula that ends the run; `index` is
+    // WatchIndex(model, {formula}).
+    FormulaWatch(const verify::Model& model, const verify::Program& formula, bool until, const WatchIndex& index,
+                 Simulator& simulator);
 
     bool observe(double time, const verify::State& state, std::int64_t transition) override;
 
@@ -23,6 +26,7 @@ private:
     const verify::Model& model_;
     const verify::Program& formula_;
     bool until_;
+    const WatchIndex& index_;
     Simulator& simulator_;
     verify::Evaluator evaluator_;
     bool seen_ = false;

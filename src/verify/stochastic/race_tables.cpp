@@ -1,16 +1,227 @@
 #include "verify/stochastic/race_tables.h"
 
-namespace quorvel::stochastic {
+#include <algorithm>
+#include <cstring>
+#include <limits>
 
-RaceTables::RaceTables(const verify::Model& model) : index(model) {
-    for (const verify::Process& p : model.processes) {
-        rateBase.push_back(static_cast<std::uint32_t>(rates.size()));
-        for (const verify::Location& l : p.locations) rates.emplace_back(l.rate);
+#include "verify/stochastic/dependency_index.h"
+
+namespace quorvel::stochastic {
+namespace {
+
+constexpr std::int64_t intMin = std::numeric_limits<std::int32_t>::min();
+constexpr std::int64_t intMax = std::numeric_limits<std::int32_t>::max();
+
+// The atoms as flat conditions, or false when one is not of that form
+// (!=). Values are 32-bit ints, so the interval is clamped to them; two
+// atoms in a row on the same sum are one (the second sees the value the
+// first saw, so an overflow would have stopped the first).
+bool flatConditions(const std::vector<FastProgram::Atom>& atoms, std::vector<Term>& out) {
+    for (const FastProgram::Atom& a : atoms) {
+        if (a.notEqual) return false;
+        if (a.never) {
+            out.push_back({0, 0, 1, 0});
+            continue;
+        }
+        std::int64_t low = std::max(a.low, intMin), high = std::min(a.high, intMax);
+        const Term* last = out.empty() ? nullptr : &out.back();
+        if (last && last->slot == a.slot && last->addend == a.addend && last->low <= last->high) {
+            low = std::max<std::int64_t>(low, last->low);
+            high = std::min<std::int64_t>(high, last->high);
+            out.pop_back();
+        }
+        if (low > high) low = 1, high = 0;
+        out.push_back({a.slot, a.addend, static_cast<std::int32_t>(low), static_cast<std::int32_t>(high)});
     }
+    return true;
+}
+
+// A rate that is one number, finite and >= 0 (any other stops the run on
+// the slow path, which says so).
+bool constantRate(const verify::Program& p, double& value) {
+    if (p.code.size() != 1 || p.code[0].op != verify::Op::PushDouble) return false;
+    const std::uint64_t bits = static_cast<std::uint32_t>(p.code[0].a) |
+                               (static_cast<std::uint64_t>(static_cast<std::uint32_t>(p.code[0].b)) << 32);
+    std::memcpy(&value, &bits, sizeof value);
+    return value >= 0 && value <= std::numeric_limits<double>::max();
+}
+
+bool sameTerm(const Term& a, const Term& b) {
+    return a.slot == b.slot && a.addend == b.addend && a.low == b.low && a.high == b.high;
+}
+
+}  // namespace
+
+RaceTables::RaceTables(const verify::Model& model) {
     for (const verify::Transition& t : model.transitions) {
         guards.emplace_back(t.guard);
         assignments.emplace_back();
         for (const verify::Assignment& a : t.assignments) assignments.back().emplace_back(a.value);
+    }
+
+    // Where each process's records go: location 0 first, then the others.
+    const auto count = static_cast<std::uint32_t>(model.processes.size());
+    std::vector<std::uint32_t> others(count);
+    std::uint32_t recordCount = count;
+    for (std::uint32_t p = 0; p < count; ++p) {
+        others[p] = recordCount;
+        recordCount += static_cast<std::uint32_t>(model.processes[p].locations.size()) - 1;
+    }
+    records.resize(recordCount);
+    locationOf.resize(recordCount);
+    rates.reserve(recordCount);
+    // The step of a location's only transition has the location's record's
+    // index, so that it can be fetched as soon as the process is picked;
+    // the other transitions' follow.
+    stepOf.assign(model.transitions.size(), 0);
+    std::uint32_t stepCount = recordCount;
+    for (std::uint32_t p = 0; p < count; ++p) {
+        const verify::Process& process = model.processes[p];
+        for (std::uint32_t l = 0; l < process.locations.size(); ++l) {
+            const auto& from = process.outgoing[l];
+            if (from.size() == 1) stepOf[from[0]] = l == 0 ? p : others[p] + l - 1;
+            else for (std::uint32_t t : from) stepOf[t] = stepCount++;
+        }
+    }
+
+    // Guards and assignments first: the rates' check compares with them.
+    steps.resize(stepCount);
+    std::vector<Term> conditions;
+    for (std::size_t i = 0; i < model.transitions.size(); ++i) {
+        const verify::Transition& t = model.transitions[i];
+        StepEntry& s = steps[stepOf[i]];
+        s = StepEntry{};
+        s.transition = static_cast<std::uint32_t>(i);
+        const FastProgram& guard = guards[i];
+        s.terms = static_cast<std::uint32_t>(terms.size());
+        s.guard = Form::Other;
+        conditions.clear();
+        if (guard.empty()) {
+            s.guard = Form::Constant;
+        } else if (guard.kind() == FastProgram::Kind::Conjunction && flatConditions(guard.atoms(), conditions) &&
+                   conditions.size() <= std::numeric_limits<std::uint16_t>::max()) {
+            s.guard = Form::Flat;
+            s.conditions = static_cast<std::uint16_t>(conditions.size());
+            terms.insert(terms.end(), conditions.begin(), conditions.end());
+        }
+        s.updates = static_cast<std::uint32_t>(updates.size());
+        s.flatUpdates = true;
+        for (std::size_t n = 0; n < t.assignments.size(); ++n) {
+            const verify::Variable& v = model.variables[t.assignments[n].variable];
+            const FastProgram& value = assignments[i][n];
+            if (v.kind != verify::VariableKind::Int || value.kind() != FastProgram::Kind::SlotPlusConstant) {
+                s.flatUpdates = false;
+                break;
+            }
+            updates.push_back({v.slot, value.slot(), value.addend(), v.low, v.high});
+        }
+        if (!s.flatUpdates) updates.resize(s.updates);
+        s.updateCount = static_cast<std::uint32_t>(updates.size()) - s.updates;
+        if (s.updateCount == 1) {
+            s.update = updates.back();
+            updates.pop_back();
+        }
+        s.locationSlot = model.variables[model.processes[t.process].locationVariable].slot;
+        s.target = static_cast<std::int32_t>(t.target);
+    }
+
+    std::vector<const verify::Program*> rateProgram(recordCount);
+    for (std::uint32_t p = 0; p < count; ++p) {
+        const verify::Process& process = model.processes[p];
+        for (std::uint32_t l = 0; l < process.locations.size(); ++l) {
+            const std::uint32_t r = l == 0 ? p : others[p] + l - 1;
+            rateProgram[r] = &process.locations[l].rate;
+            locationOf[r] = l;
+        }
+    }
+    for (std::uint32_t r = 0; r < recordCount; ++r) rates.emplace_back(*rateProgram[r]);
+
+    std::vector<bool> checkedProcess(model.processes.size(), false);
+    for (std::uint32_t p = 0; p < count; ++p) {
+        const verify::Process& process = model.processes[p];
+        for (std::uint32_t l = 0; l < process.locations.size(); ++l) {
+            const std::uint32_t r = l == 0 ? p : others[p] + l - 1;
+            const FastProgram& rate = rates[r];
+            RateRecord& e = records[r];
+            e = RateRecord{};
+            e.checked = e.impliesGuard = e.spilled = false;
+            e.locationSlot = model.variables[process.locationVariable].slot;
+            e.others = others[p];
+            e.form = Form::Other;
+            conditions.clear();
+            double value;
+            if (rate.empty()) {
+                e.form = Form::Constant;
+                e.coefficient = 1.0;
+            } else if (constantRate(*rateProgram[r], value)) {
+                // A rate folded to a number (of variables no transition
+                // changes, say a reaction whose input is never made).
+                e.form = Form::Constant;
+                e.coefficient = value;
+            } else if (rate.kind() == FastProgram::Kind::GuardedProduct && flatConditions(rate.atoms(), conditions) &&
+                       conditions.size() <= 255 && rate.factors().size() <= 255) {
+                e.form = Form::Flat;
+                e.coefficient = rate.coefficient();
+                e.conditions = static_cast<std::uint8_t>(conditions.size());
+                e.factors = static_cast<std::uint8_t>(rate.factors().size());
+                for (const FastProgram::Factor& f : rate.factors()) {
+                    if (f.mode == FastProgram::Factor::Constant) {
+                        conditions.push_back(Term::constant(f.value));
+                        continue;
+                    }
+                    const bool complement = f.mode == FastProgram::Factor::Complement;
+                    conditions.push_back({f.slot, complement ? f.constant : 0, complement ? -1 : 1, 0});
+                }
+                e.spilled = conditions.size() > RateRecord::inlineTerms;
+                if (e.spilled) {
+                    e.spill = static_cast<std::uint32_t>(terms.size());
+                    terms.insert(terms.end(), conditions.begin(), conditions.end());
+                } else {
+                    std::copy(conditions.begin(), conditions.end(), e.terms);
+                }
+            }
+            const auto& from = process.outgoing[l];
+            e.outgoingCount = static_cast<std::uint32_t>(from.size());
+            if (from.size() == 1) {
+                e.outgoing = from[0];
+            } else {
+                e.outgoing = static_cast<std::uint32_t>(outgoing.size());
+                outgoing.insert(outgoing.end(), from.begin(), from.end());
+            }
+            // Proven: some transition from here is always enabled, or one
+            // tests only conditions the rate tests before it can be
+            // positive (quorvel's "G ? ... : 0.0" with the guard G).
+            bool proven = e.form == Form::Constant && e.coefficient == 0;
+            const Term* rateTerms = e.termsIn(terms.data());
+            for (std::uint32_t t : from) {
+                const StepEntry& s = steps[stepOf[t]];
+                bool implied = s.guard == Form::Constant;
+                if (s.guard == Form::Flat && e.form == Form::Flat) {
+                    implied = true;
+                    for (std::uint32_t g = 0; g < s.conditions && implied; ++g)
+                        implied = std::any_of(rateTerms, rateTerms + e.conditions,
+                                              [&](const Term& c) { return sameTerm(c, terms[s.terms + g]); });
+                }
+                if (implied) proven = true;
+                if (implied && from.size() == 1) e.impliesGuard = true;
+            }
+            e.checked = !proven;
+            if (e.checked) checkedProcess[p] = true;
+        }
+    }
+
+    const std::vector<bool> all(model.processes.size(), true);
+    const auto rateLists = processesAfter(model, false, all);
+    const auto checkLists = processesAfter(model, true, checkedProcess);
+    for (std::size_t t = 0; t < model.transitions.size(); ++t) {
+        StepEntry& s = steps[stepOf[t]];
+        s.rates = static_cast<std::uint32_t>(rateAfter.size());
+        s.rateCount = static_cast<std::uint32_t>(rateLists[t].size());
+        if (s.rateCount <= StepEntry::inlineRates) std::copy(rateLists[t].begin(), rateLists[t].end(), s.rateList);
+        else rateAfter.insert(rateAfter.end(), rateLists[t].begin(), rateLists[t].end());
+        s.checks = static_cast<std::uint32_t>(checkAfter.size());
+        s.checkCount = static_cast<std::uint32_t>(checkLists[t].size());
+        checkAfter.insert(checkAfter.end(), checkLists[t].begin(), checkLists[t].end());
     }
 }
 

@@ -19,36 +19,70 @@ std::string stateText(const verify::Model& model, const verify::State& state) {
 }  // namespace
 
 Simulator::Simulator(const verify::Model& model, const RaceTables& tables)
-    : model_(model), tables_(tables), evaluator_(model), rates_(model.processes.size()) {
-    for (const verify::Process& p : model.processes) locationSlots_.push_back(model.variables[p.locationVariable].slot);
-}
+    : model_(model), tables_(tables), evaluator_(model), rates_(model.processes.size()) {}
 
-double Simulator::rateOf(std::uint32_t process) {
-    const auto at = static_cast<std::size_t>(state_.ints[locationSlots_[process]]);
-    const FastProgram& program = tables_.rates[tables_.rateBase[process] + at];
-    if (program.empty()) return 1.0;
+double Simulator::slowRate(std::uint32_t process, std::uint32_t index) {
+    const verify::Process& p = model_.processes[process];
+    const auto& location = p.locations[tables_.locationOf[index]];
     double rate;
     try {
-        rate = program.real(evaluator_, state_);
-    } catch (const verify::EvaluationError& e) {
-        const verify::Process& p = model_.processes[process];
+        rate = tables_.rates[index].real(evaluator_, state_);
+    } catch (const verify::EvaluationError& error) {
         throw Failure(FailureKind::Content,
-                      std::string(e.what()) + " in the rate of " + p.name + " in the state " + stateText(model_, state_),
-                      p.locations[at].rate.where);
+                      std::string(error.what()) + " in the rate of " + p.name + " in the state " + stateText(model_, state_),
+                      location.rate.where);
     }
     if (!(rate >= 0) || std::isinf(rate)) {
-        const verify::Process& p = model_.processes[process];
         throw Failure(FailureKind::Content,
                       "the rate of " + p.name + " is " + numberText(rate) +
                           " (it must be a finite number >= 0) in the state " + stateText(model_, state_),
-                      p.locations[at].rate.where);
+                      location.rate.where);
     }
     return rate;
 }
 
-void Simulator::fire(std::uint32_t index) {
+bool Simulator::slowEnabled(std::uint32_t t, std::uint32_t process) {
+    try {
+        return tables_.guards[t].holds(evaluator_, state_);
+    } catch (const verify::EvaluationError& e) {
+        throw Failure(FailureKind::Content,
+                      std::string(e.what()) + " in a guard of " + model_.processes[process].name + " in the state " +
+                          stateText(model_, state_),
+                      model_.transitions[t].guard.where);
+    }
+}
+
+void Simulator::collectEnabled(std::uint32_t process, std::uint32_t record) {
+    const RateRecord& entry = tables_.records[record];
+    enabled_.clear();
+    const std::uint32_t* t = entry.transitionsIn(tables_.outgoing.data());
+    for (const std::uint32_t* end = t + entry.outgoingCount; t != end; ++t)
+        if (enabled(stepOf(record, entry, t), process)) enabled_.push_back(*t);
+}
+
+void Simulator::illFormed(std::uint32_t process) {
+    const verify::Process& p = model_.processes[process];
+    const auto& location = p.locations[static_cast<std::size_t>(state_.ints[tables_.records[process].locationSlot])];
+    throw Failure(FailureKind::Content,
+                  "the model is ill-formed for stochastic runs: " + p.name + " has the rate " +
+                      numberText(rates_.weight(process)) + " in its location " + location.name +
+                      " but none of its transitions is enabled, in the state " + stateText(model_, state_),
+                  location.rate.where ? location.rate.where : location.where);
+}
+
+void Simulator::check(std::uint32_t process) {
+    const std::uint32_t record = tables_.recordOf(process, state_.ints.data());
+    const RateRecord& entry = tables_.records[record];
+    if (!entry.checked || !(rates_.weight(process) > 0)) return;
+    const std::uint32_t* t = entry.transitionsIn(tables_.outgoing.data());
+    for (const std::uint32_t* end = t + entry.outgoingCount; t != end; ++t)
+        if (enabled(stepOf(record, entry, t), process)) return;
+    illFormed(process);
+}
+
+void Simulator::fireFrom(std::uint32_t index, std::size_t from) {
     const verify::Transition& t = model_.transitions[index];
-    for (std::size_t n = 0; n < t.assignments.size(); ++n) {
+    for (std::size_t n = from; n < t.assignments.size(); ++n) {
         const verify::Assignment& a = t.assignments[n];
         const verify::Variable& v = model_.variables[a.variable];
         try {
@@ -69,12 +103,11 @@ void Simulator::fire(std::uint32_t index) {
                           a.where ? a.where : t.where);
         }
     }
-    state_.ints[locationSlots_[t.process]] = static_cast<std::int32_t>(t.target);
 }
 
 bool Simulator::deadlocked(const verify::State& state) {
     for (std::size_t p = 0; p < model_.processes.size(); ++p) {
-        for (std::uint32_t t : model_.processes[p].outgoing[static_cast<std::size_t>(state.ints[locationSlots_[p]])]) {
+        for (std::uint32_t t : model_.processes[p].outgoing[static_cast<std::size_t>(state.ints[tables_.records[p].locationSlot])]) {
             try {
                 if (evaluator_.holds(model_.transitions[t].guard, state)) return false;
             } catch (const verify::EvaluationError& e) {
@@ -92,11 +125,23 @@ RunEnd Simulator::run(RandomStream& random, double horizon, RunObserver& observe
                       std::uint64_t maxFirings) {
     state_ = verify::initialState(model_);
     RunEnd end;
-    for (std::uint32_t p = 0; p < model_.processes.size(); ++p) rates_.set(p, rateOf(p));
+    const auto processes = static_cast<std::uint32_t>(model_.processes.size());
+    // One pass over the records: each rate, then its process's check.
+    for (std::uint32_t p = 0; p < processes; ++p) {
+        rates_.place(p, rateOf(p));
+        check(p);
+    }
+    rates_.sumAll();
     if (observer.observe(0.0, state_, -1)) {
         end.endedByObserver = true;
         return end;
     }
+    const std::uint32_t* rateAfter = tables_.rateAfter.data();
+    const std::uint32_t* checkAfter = tables_.checkAfter.data();
+    const RateRecord* records = tables_.records.data();
+    const StepEntry* steps = tables_.steps.data();
+    const std::size_t stepCount = tables_.steps.size();
+    const bool prefetch = tables_.records.size() * sizeof(RateRecord) > (std::size_t{256} << 10);
     double time = 0;
     for (;;) {
         if (end.firings >= maxFirings) {
@@ -110,35 +155,44 @@ RunEnd Simulator::run(RandomStream& random, double horizon, RunObserver& observe
         if (next > horizon) break;
         time = next;
 
-        const std::uint32_t process = static_cast<std::uint32_t>(rates_.pick(random.uniform() * total));
-        const verify::Process& p = model_.processes[process];
-        const auto& outgoing = p.outgoing[static_cast<std::size_t>(state_.ints[locationSlots_[process]])];
-        enabled_.clear();
-        for (std::uint32_t t : outgoing) {
-            bool holds;
-            try {
-                holds = tables_.guards[t].holds(evaluator_, state_);
-            } catch (const verify::EvaluationError& e) {
-                throw Failure(FailureKind::Content,
-                              std::string(e.what()) + " in a guard of " + p.name + " in the state " +
-                                  stateText(model_, state_),
-                              model_.transitions[t].guard.where);
-            }
-            if (holds) enabled_.push_back(t);
+        const auto process = static_cast<std::uint32_t>(rates_.pick(random.uniform() * total));
+        // Most likely the process's record and step are at its own index
+        // (its only location and transition): fetch both at once.
+        if (prefetch && process < stepCount) {
+            __builtin_prefetch(records + process);
+            __builtin_prefetch(steps + process);
+            __builtin_prefetch(reinterpret_cast<const char*>(steps + process) + 64);
         }
-        if (enabled_.empty()) {
-            const auto& location = p.locations[static_cast<std::size_t>(state_.ints[locationSlots_[process]])];
-            throw Failure(FailureKind::Content,
-                          "the model is ill-formed for stochastic runs: " + p.name + " has the rate " +
-                              numberText(rates_.weight(process)) + " in its location " + location.name +
-                              " but none of its transitions is enabled, in the state " + stateText(model_, state_),
-                          location.rate.where ? location.rate.where : location.where);
+        const std::uint32_t record = tables_.recordOf(process, state_.ints.data());
+        const RateRecord& entry = records[record];
+        std::uint32_t chosen;
+        std::uint32_t slot;
+        if (entry.outgoingCount == 1) {
+            // The commonest case, without the list.
+            chosen = entry.outgoing;
+            slot = record;
+            if (!entry.impliesGuard && !enabled(slot, process)) illFormed(process);
+        } else {
+            collectEnabled(process, record);
+            if (enabled_.empty()) illFormed(process);
+            chosen = enabled_.size() == 1 ? enabled_[0] : enabled_[static_cast<std::size_t>(random.below(enabled_.size()))];
+            slot = tables_.stepOf[chosen];
         }
-        const std::uint32_t chosen =
-            enabled_.size() == 1 ? enabled_[0] : enabled_[static_cast<std::size_t>(random.below(enabled_.size()))];
-        fire(chosen);
+        const StepEntry& step = steps[slot];
+        fire(step);
         ++end.firings;
-        for (std::uint32_t q : tables_.index.ratesAfter(chosen)) rates_.set(q, rateOf(q));
+        // The records are scattered over the table: ask for all of them
+        // before the first is needed, so that their misses overlap (a
+        // small table stays in the cache, and the asking would only cost).
+        const std::uint32_t* after = step.ratesIn(rateAfter);
+        for (const std::uint32_t *q = after, *e = prefetch ? q + step.rateCount : q; q != e; ++q) {
+            const RateRecord* r = records + *q;
+            __builtin_prefetch(r);
+            __builtin_prefetch(reinterpret_cast<const char*>(r) + 64);
+            rates_.prefetch(*q);
+        }
+        for (const std::uint32_t *q = after, *e = q + step.rateCount; q != e; ++q) rates_.set(*q, rateOf(*q));
+        for (const std::uint32_t *q = checkAfter + step.checks, *e = q + step.checkCount; q != e; ++q) check(*q);
 
         if (observer.observe(time, state_, chosen)) {
             end.time = time;

@@ -15,6 +15,7 @@
 #include "verify/stochastic/band.h"
 #include "verify/stochastic/clopper_pearson.h"
 #include "verify/stochastic/csv_writer.h"
+#include "verify/stochastic/expression_text.h"
 #include "verify/stochastic/formula_watch.h"
 #include "verify/stochastic/number_text.h"
 #include "verify/stochastic/plot_writer.h"
@@ -25,6 +26,7 @@
 #include "verify/stochastic/simulator.h"
 #include "verify/stochastic/stochastic_query.h"
 #include "verify/stochastic/trajectory_recorder.h"
+#include "verify/stochastic/watch_index.h"
 
 namespace quorvel::stochastic {
 namespace {
@@ -120,15 +122,19 @@ Outcome StochasticEngine::simulate(const verify::Query& query, std::ostream& out
         Trajectory trajectory;
         std::uint64_t firings;
     };
-    std::vector<Trajectory> runs;
+    // Each run's line per expression, as the runs come; the first run is
+    // kept whole for a plot of one run.
+    ExpressionText text(q.names.size());
+    std::optional<Trajectory> first;
     std::uint64_t firings = 0;
+    const WatchIndex index(model_, q.watched);
     Progress progress(options_.progressFd, "simulate", q.runs);
     const Clock start;
     const std::uint64_t done = runBatch<Run>(
         q.runs, options_.threads, options_.stop,
         [&](std::uint64_t i) -> std::optional<Run> {
             Simulator simulator(model_, tables_);
-            TrajectoryRecorder recorder(model_, q.watched, simulator);
+            TrajectoryRecorder recorder(model_, q.watched, index, simulator);
             RandomStream random(options_.seed, i);
             const RunEnd end = simulator.run(random, q.horizon, recorder, options_.stop);
             if (end.interrupted) return std::nullopt;
@@ -136,9 +142,28 @@ Outcome StochasticEngine::simulate(const verify::Query& query, std::ostream& out
         },
         [&](std::uint64_t i, Run& run) {
             firings += run.firings;
-            if (csv) csv->write(i, run.trajectory);
-            if (band) band->add(run.trajectory);
-            runs.push_back(std::move(run.trajectory));
+            const Trajectory& t = run.trajectory;
+            if (csv) csv->write(i, t);
+            if (band) band->add(t);
+            for (std::size_t e = 0; e < q.names.size(); ++e) {
+                std::string& line = text.text(e);
+                line += '[';
+                line += std::to_string(i);
+                line += "]:";
+                for (std::size_t row = 0; row < t.rows(); ++row) {
+                    const double v = t.row(row)[e];
+                    // A point where this expression changed, and the run's ends.
+                    if (row > 0 && row + 1 < t.rows() && v == t.row(row - 1)[e]) continue;
+                    line += " (";
+                    appendNumber(line, t.times[row]);
+                    line += ',';
+                    appendNumber(line, v);
+                    line += ')';
+                }
+                line += '\n';
+                text.keep(e);
+            }
+            if (i == 0) first = std::move(run.trajectory);
             progress.update(i + 1);
             return true;
         });
@@ -151,24 +176,9 @@ Outcome StochasticEngine::simulate(const verify::Query& query, std::ostream& out
         << options_.seed << ")";
     if (outcome.interrupted) out << "; interrupted: " << runsText(q.runs - done) << " not made";
     out << ".\n";
-    std::string line;
     for (std::size_t e = 0; e < q.names.size(); ++e) {
         out << q.names[e] << ":\n";
-        for (std::size_t r = 0; r < runs.size(); ++r) {
-            const Trajectory& t = runs[r];
-            line = "[" + std::to_string(r) + "]:";
-            for (std::size_t row = 0; row < t.rows(); ++row) {
-                const double v = t.row(row)[e];
-                // A point where this expression changed, and the run's ends.
-                if (row > 0 && row + 1 < t.rows() && v == t.row(row - 1)[e]) continue;
-                line += " (";
-                appendNumber(line, t.times[row]);
-                line += ',';
-                appendNumber(line, v);
-                line += ')';
-            }
-            out << line << '\n';
-        }
+        text.write(e, out);
     }
     if (options_.statistics) printStatistics(out, done, firings, start);
     out.flush();
@@ -181,7 +191,7 @@ Outcome StochasticEngine::simulate(const verify::Query& query, std::ostream& out
         request.horizon = q.horizon;
         request.gnuplot = options_.gnuplot;
         if (band && done > 1) plotBand(request, band->finish(), done);
-        else plotRun(request, runs.front());
+        else plotRun(request, *first);
         out << " -- Plot written to " << request.path << ".\n";
         out.flush();
     }
@@ -197,13 +207,14 @@ Outcome StochasticEngine::probability(const verify::Query& query, std::ostream& 
     };
     std::uint64_t successes = 0;
     std::uint64_t firings = 0;
+    const WatchIndex index(model_, {q.formula});
     Progress progress(options_.progressFd, "Pr", wanted);
     const Clock start;
     const std::uint64_t done = runBatch<Run>(
         wanted, options_.threads, options_.stop,
         [&](std::uint64_t i) -> std::optional<Run> {
             Simulator simulator(model_, tables_);
-            FormulaWatch watch(model_, q.formula, !q.always, simulator);
+            FormulaWatch watch(model_, q.formula, !q.always, index, simulator);
             RandomStream random(options_.seed, i);
             const RunEnd end = simulator.run(random, q.horizon, watch, options_.stop);
             if (end.interrupted) return std::nullopt;
@@ -244,6 +255,7 @@ Outcome StochasticEngine::reach(const verify::Program& goal, std::ostream& out) 
     };
     std::optional<Run> found;
     std::uint64_t foundIndex = 0;
+    const WatchIndex index(model_, {goal});
     Progress progress(options_.progressFd, "E<> by runs", wanted);
     std::uint64_t done = 0;
     try {
@@ -251,7 +263,7 @@ Outcome StochasticEngine::reach(const verify::Program& goal, std::ostream& out) 
             wanted, options_.threads, options_.stop,
             [&](std::uint64_t i) -> std::optional<Run> {
                 Simulator simulator(model_, tables_);
-                FormulaWatch watch(model_, goal, true, simulator);
+                FormulaWatch watch(model_, goal, true, index, simulator);
                 RandomStream random(options_.seed, i);
                 const RunEnd end =
                     simulator.run(random, std::numeric_limits<double>::infinity(), watch, options_.stop,

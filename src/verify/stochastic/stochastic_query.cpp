@@ -57,7 +57,7 @@ verify::Program compile(Reader& r, const verify::Model& model, verify::Wanted wa
     const std::uint32_t end = r.in.peek().offset;
     written = std::string(verify::spelling(r.text, verify::Token{TokenKind::Name, start, end - start}));
     while (!written.empty() && (written.back() == ' ' || written.back() == '\t')) written.pop_back();
-    verify::CompileContext context{*model.globals, model, r.text, true};
+    verify::CompileContext context{*model.globals, model, r.text, true, true};
     return verify::compileExpression(*expr, context, wanted);
 }
 

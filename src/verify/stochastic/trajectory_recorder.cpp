@@ -9,13 +9,14 @@
 namespace quorvel::stochastic {
 
 TrajectoryRecorder::TrajectoryRecorder(const verify::Model& model, const std::vector<verify::Program>& watched,
-                                       Simulator& simulator)
-    : model_(model), watched_(watched), simulator_(simulator), evaluator_(model), row_(watched.size()) {
+                                       const WatchIndex& index, Simulator& simulator)
+    : model_(model), watched_(watched), index_(index), simulator_(simulator), evaluator_(model), row_(watched.size()) {
     trajectory_.width = watched.size();
     for (const auto& p : watched) deadlock_ = deadlock_ || p.readsDeadlock;
 }
 
 bool TrajectoryRecorder::observe(double time, const verify::State& state, std::int64_t transition) {
+    if (!index_.changes(transition)) return false;  // every value is as it was
     if (deadlock_) evaluator_.setDeadlocked(simulator_.deadlocked(state));
     bool changed = transition < 0;
     for (std::size_t e = 0; e < watched_.size(); ++e) {

@@ -9,12 +9,15 @@
 #include "verify/program.h"
 #include "verify/stochastic/simulator.h"
 #include "verify/stochastic/trajectory.h"
+#include "verify/stochastic/watch_index.h"
 
 namespace quorvel::stochastic {
 
 class TrajectoryRecorder : public RunObserver {
 public:
-    TrajectoryRecorder(const verify::Model& model, const std::vector<verify::Program>& watched, Simulator& simulator);
+    // `index` is WatchIndex(model, watched).
+    TrajectoryRecorder(const verify::Model& model, const std::vector<verify::Program>& watched, const WatchIndex& index,
+                       Simulator& simulator);
 
     bool observe(double time, const verify::State& state, std::int64_t transition) override;
     // Adds the last row at the run's end time, unless a row is there already.
@@ -23,6 +26,7 @@ public:
 private:
     const verify::Model& model_;
     const std::vector<verify::Program>& watched_;
+    const WatchIndex& index_;
     Simulator& simulator_;
     verify::Evaluator evaluator_;
     bool deadlock_ = false;
