@@ -57,14 +57,12 @@ void Reachability::searchPacked(const Program& goal, bool negate, std::size_t ma
     std::size_t fanOut = std::max<std::size_t>(packed_.transitions(), 1);
     std::size_t perBatch = std::max<std::size_t>(1, std::min(batchStates, batchSuccessors / fanOut));
     if (!batch_) batch_ = std::make_unique<Batch>(perBatch, perBatch * fanOut);
-    // Nothing else is reached through these, which spares the compiler
-    // reloading the set's and queue's counters after every store.
-    std::uint64_t* __restrict states = batch_->states.get();
-    std::uint64_t* __restrict successors = batch_->successors.get();
-    std::uint64_t* __restrict hashes = batch_->hashes.get();
-    std::uint32_t* __restrict which = batch_->which.get();
-    std::uint32_t* __restrict owner = batch_->owner.get();
-    std::size_t* __restrict indexes = batch_->indexes.get();
+    std::uint64_t* states = batch_->states.get();
+    std::uint64_t* successors = batch_->successors.get();
+    std::uint64_t* hashes = batch_->hashes.get();
+    std::uint32_t* which = batch_->which.get();
+    std::uint32_t* owner = batch_->owner.get();
+    std::size_t* indexes = batch_->indexes.get();
     while (!queue.empty()) {
         std::size_t n = std::min(perBatch, queue.size());
         for (std::size_t j = 0; j < n; ++j) indexes[j] = queue.pop(&states[j]);
