@@ -44,16 +44,19 @@ CaseResult runVerifyCase(const std::uint8_t* data, std::size_t size) {
     std::string_view text(reinterpret_cast<const char*>(data), size);
     std::size_t cut = text.find(partSeparator);
     bool queries = cut != std::string_view::npos;
+    // Budgets that keep one case well under the fuzzer's timeout: the
+    // exact search's states, and the firings of each run that tries an
+    // E<> the search left undecided (100 runs of a million by default).
     char program[] = "quorvel-verify", model[] = "model.xml", query[] = "model.q", trace[] = "--trace",
-         budget[] = "--max-states=5000";
-    char* argv[] = {program, model, trace, budget, query, nullptr};
+         budget[] = "--max-states=5000", firings[] = "--reach-firings=20000";
+    char* argv[] = {program, model, trace, budget, firings, query, nullptr};
     std::ostringstream out, err;
     CaseResult result;
     {
         WorkDirectory here;
         writeFile(model, text.substr(0, cut));
         if (queries) writeFile(query, text.substr(cut + partSeparator.size()));
-        result.status = runVerify(queries ? 5 : 4, argv, out, err);
+        result.status = runVerify(queries ? 6 : 5, argv, out, err);
     }
     result.out = out.str();
     result.err = err.str();
