@@ -42,16 +42,6 @@ public:
     std::int64_t low(std::uint32_t slot) const { return low_[slot]; }
     std::int64_t high(std::uint32_t slot) const { return high_[slot]; }
 
-    // Writes one slot's value into a packed state (nothing for a slot that
-    // is not stored); fits(slot, value) must hold.
-    void set(std::uint64_t* words, std::uint32_t slot, std::int64_t value) const {
-        std::int32_t f = fieldOf_[slot];
-        if (f < 0) return;
-        const Field& field = fields_[static_cast<std::size_t>(f)];
-        words[field.word] = (words[field.word] & ~(field.mask << field.shift)) |
-                            (static_cast<std::uint64_t>(value - field.low) << field.shift);
-    }
-
     // Whether `value` fits the stored range of `slot` (always, for a slot
     // that is not stored: nothing writes it).
     bool fits(std::uint32_t slot, std::int64_t value) const {

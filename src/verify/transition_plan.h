@@ -44,10 +44,4 @@ struct TransitionPlan {
 
 std::vector<TransitionPlan> planTransitions(const Model& model, const std::vector<Interval>& ranges);
 
-inline bool withinBounds(const std::vector<Bound>& bounds, const std::int32_t* ints) {
-    for (const Bound& b : bounds)
-        if (ints[b.slot] < b.low || ints[b.slot] > b.high) return false;
-    return true;
-}
-
 }  // namespace quorvel::verify
