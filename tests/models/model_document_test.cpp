@@ -8,13 +8,10 @@
 #include <fstream>
 #include <optional>
 #include <set>
-#include <sstream>
 #include <string>
 #include <vector>
 
-#include <unistd.h>
-
-#include "apps/quorvel/run.h"
+#include "conversion_run.h"
 #include "model_inspection.h"
 
 namespace quorvel::test {
@@ -27,28 +24,13 @@ const fs::path sourceDir = QUORVEL_SOURCE_DIR;
 // Runs each conversion in a fresh directory holding the shipped templates.
 class ShippedTemplates : public ::testing::Test {
 protected:
-    void SetUp() override {
-        previous_ = fs::current_path();
-        dir_ = fs::temp_directory_path() / ("quorvel-models-" + std::to_string(::getpid()));
-        fs::remove_all(dir_);
-        fs::create_directories(dir_);
-        fs::copy(sourceDir / "templates", dir_ / "templates");
-        fs::current_path(dir_);
-    }
-    void TearDown() override {
-        fs::current_path(previous_);
-        fs::remove_all(dir_);
-    }
+    void SetUp() override { here_.emplace(); }
+    void TearDown() override { here_.reset(); }
 
     std::string convert(const std::string& network) {
-        std::ofstream("network.xgmml", std::ios::binary) << network;
-        std::string program = "quorvel", input = "network.xgmml";
-        char* argv[] = {program.data(), input.data(), nullptr};
-        std::ostringstream out, err;
-        std::optional<Conversion> state;
-        int status = run(2, argv, out, err, state);
-        EXPECT_EQ(status, 0) << err.str();
-        return out.str();
+        ConversionRun r = convertHere(network);
+        EXPECT_EQ(r.status, 0) << r.err;
+        return r.out;
     }
 
     void checkDocument(const std::string& document) {
@@ -100,7 +82,7 @@ protected:
     }
 
 private:
-    fs::path previous_, dir_;
+    std::optional<ShippedTemplatesDirectory> here_;
 };
 
 std::string node(const std::string& label, const std::string& id, int initial, int levels, const char* factor) {

@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-namespace quorvel::testing {
+namespace quorvel::test {
 namespace {
 
 // The regularized upper incomplete gamma Q(a, x): a series below a + 1, a
@@ -77,4 +77,4 @@ ChiSquare chiSquareTest(const std::vector<std::uint64_t>& observed, const std::v
     return {statistic, degrees, chiSquareTail(statistic, degrees)};
 }
 
-}  // namespace quorvel::testing
+}  // namespace quorvel::test

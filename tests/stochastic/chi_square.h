@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <vector>
 
-namespace quorvel::testing {
+namespace quorvel::test {
 
 // P(X >= x) for X chi-square with `degrees` degrees of freedom.
 double chiSquareTail(double x, double degrees);
@@ -20,4 +20,4 @@ struct ChiSquare {
 // approximation holds; `expected` are probabilities summing to 1.
 ChiSquare chiSquareTest(const std::vector<std::uint64_t>& observed, const std::vector<double>& expected);
 
-}  // namespace quorvel::testing
+}  // namespace quorvel::test

@@ -11,7 +11,7 @@
 #include "verify/stochastic/random_stream.h"
 #include "verify_support.h"
 
-namespace quorvel::testing {
+namespace quorvel::test {
 namespace {
 
 using stochastic::FastProgram;
@@ -143,4 +143,4 @@ TEST(RaceTables, FlatRecordsAgreeWithTheEvaluator) {
 }
 
 }  // namespace
-}  // namespace quorvel::testing
+}  // namespace quorvel::test

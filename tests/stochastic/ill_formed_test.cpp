@@ -12,7 +12,7 @@
 #include "verify/stochastic/simulator.h"
 #include "verify_support.h"
 
-namespace quorvel::testing {
+namespace quorvel::test {
 namespace {
 
 using stochastic::RaceTables;
@@ -103,4 +103,4 @@ TEST(IllFormed, FoundInTheFirstStateWhereItHolds) {
 }
 
 }  // namespace
-}  // namespace quorvel::testing
+}  // namespace quorvel::test

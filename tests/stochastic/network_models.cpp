@@ -1,18 +1,11 @@
 #include "network_models.h"
 
-#include <filesystem>
-#include <fstream>
-#include <optional>
 #include <sstream>
 #include <stdexcept>
 
-#include <unistd.h>
+#include "conversion_run.h"
 
-#include "apps/quorvel/run.h"
-
-namespace quorvel::testing {
-
-namespace fs = std::filesystem;
+namespace quorvel::test {
 
 std::string networkText(const std::vector<Species>& species, const std::vector<Reaction>& reactions) {
     std::ostringstream x;
@@ -42,22 +35,9 @@ std::string networkText(const std::vector<Species>& species, const std::vector<R
 }
 
 std::string convertNetwork(const std::string& network) {
-    const fs::path previous = fs::current_path();
-    const fs::path dir = fs::temp_directory_path() / ("quorvel-stochastic-" + std::to_string(::getpid()));
-    fs::remove_all(dir);
-    fs::create_directories(dir);
-    fs::copy(fs::path(QUORVEL_SOURCE_DIR) / "templates", dir / "templates");
-    fs::current_path(dir);
-    std::ofstream("network.xgmml", std::ios::binary) << network;
-    std::string program = "quorvel", input = "network.xgmml";
-    char* argv[] = {program.data(), input.data(), nullptr};
-    std::ostringstream out, err;
-    std::optional<Conversion> state;
-    const int status = run(2, argv, out, err, state);
-    fs::current_path(previous);
-    fs::remove_all(dir);
-    if (status != 0) throw std::runtime_error("quorvel failed: " + err.str());
-    return out.str();
+    test::ConversionRun r = test::convertWithShippedTemplates(network);
+    if (r.status != 0) throw std::runtime_error("quorvel failed: " + r.err);
+    return r.out;
 }
 
 std::unique_ptr<verify::test::LoadedModel> networkModel(const std::vector<Species>& species,
@@ -65,4 +45,4 @@ std::unique_ptr<verify::test::LoadedModel> networkModel(const std::vector<Specie
     return verify::test::loadModel(convertNetwork(networkText(species, reactions)));
 }
 
-}  // namespace quorvel::testing
+}  // namespace quorvel::test

@@ -9,7 +9,7 @@
 
 #include "verify_support.h"
 
-namespace quorvel::testing {
+namespace quorvel::test {
 
 struct Species {
     std::string name;
@@ -42,4 +42,4 @@ std::string convertNetwork(const std::string& network);
 std::unique_ptr<verify::test::LoadedModel> networkModel(const std::vector<Species>& species,
                                                         const std::vector<Reaction>& reactions);
 
-}  // namespace quorvel::testing
+}  // namespace quorvel::test

@@ -6,7 +6,7 @@
 #include "chi_square.h"
 #include "uniformization.h"
 
-namespace quorvel::testing {
+namespace quorvel::test {
 namespace {
 
 TEST(Uniformization, TwoStateChainMatchesItsClosedForm) {
@@ -57,4 +57,4 @@ TEST(ChiSquare, RejectsAWrongDistributionAndAcceptsTheRightOne) {
 }
 
 }  // namespace
-}  // namespace quorvel::testing
+}  // namespace quorvel::test

@@ -45,7 +45,7 @@ TEST(RandomStream, BelowIsUniformAcrossRuns) {
         RandomStream random(99, run);
         ++counts[random.below(n)];  // the first draw of each run: streams are independent
     }
-    const auto test = testing::chiSquareTest(counts, std::vector<double>(n, 1.0 / n));
+    const auto test = quorvel::test::chiSquareTest(counts, std::vector<double>(n, 1.0 / n));
     EXPECT_GT(test.pValue, 0.001) << "chi-square " << test.statistic;
 }
 
@@ -59,7 +59,7 @@ TEST(RandomStream, ExponentialHasItsDistribution) {
         const double cdf = 1 - std::exp(-rate * x);
         ++counts[std::min<std::size_t>(9, static_cast<std::size_t>(cdf * 10))];
     }
-    const auto test = testing::chiSquareTest(counts, std::vector<double>(10, 0.1));
+    const auto test = quorvel::test::chiSquareTest(counts, std::vector<double>(10, 0.1));
     EXPECT_GT(test.pValue, 0.001) << "chi-square " << test.statistic;
 }
 

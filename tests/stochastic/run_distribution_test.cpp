@@ -17,7 +17,7 @@
 #include "verify/stochastic/random_stream.h"
 #include "verify/stochastic/simulator.h"
 
-namespace quorvel::testing {
+namespace quorvel::test {
 namespace {
 
 using stochastic::RaceTables;
@@ -263,4 +263,4 @@ TEST(Trajectory, EveryStepIsAnEnabledTransitionAndItsAssignment) {
 }
 
 }  // namespace
-}  // namespace quorvel::testing
+}  // namespace quorvel::test

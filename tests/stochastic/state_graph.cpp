@@ -5,7 +5,7 @@
 
 #include "verify/evaluator.h"
 
-namespace quorvel::testing {
+namespace quorvel::test {
 
 std::vector<std::int32_t> successor(const verify::Model& model, const std::vector<std::int32_t>& ints,
                                     std::uint32_t t) {
@@ -53,4 +53,4 @@ StateGraph buildStateGraph(const verify::Model& model, std::size_t maxStates) {
     return graph;
 }
 
-}  // namespace quorvel::testing
+}  // namespace quorvel::test

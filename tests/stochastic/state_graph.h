@@ -13,7 +13,7 @@
 #include "uniformization.h"
 #include "verify/model.h"
 
-namespace quorvel::testing {
+namespace quorvel::test {
 
 struct StateGraph {
     std::vector<std::vector<std::int32_t>> states;  // State::ints of each; states[0] is the initial one
@@ -28,4 +28,4 @@ StateGraph buildStateGraph(const verify::Model& model, std::size_t maxStates = 5
 std::vector<std::int32_t> successor(const verify::Model& model, const std::vector<std::int32_t>& ints,
                                     std::uint32_t t);
 
-}  // namespace quorvel::testing
+}  // namespace quorvel::test

@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-namespace quorvel::testing {
+namespace quorvel::test {
 
 // p(t) = sum_k Poisson(k; q t) p0 P^k with P = I + Q / q and q at least the
 // largest exit rate. The Poisson weights are built from the mode outwards
@@ -37,4 +37,4 @@ std::vector<double> transientDistribution(std::size_t states, const std::vector<
     return result;
 }
 
-}  // namespace quorvel::testing
+}  // namespace quorvel::test

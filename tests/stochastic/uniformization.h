@@ -6,7 +6,7 @@
 #include <cstddef>
 #include <vector>
 
-namespace quorvel::testing {
+namespace quorvel::test {
 
 struct Jump {
     std::size_t from;
@@ -19,4 +19,4 @@ struct Jump {
 std::vector<double> transientDistribution(std::size_t states, const std::vector<Jump>& jumps, std::size_t start,
                                           double time, double tolerance = 1e-12);
 
-}  // namespace quorvel::testing
+}  // namespace quorvel::test

@@ -5,15 +5,10 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <fstream>
-#include <optional>
-#include <sstream>
 #include <string>
 #include <vector>
 
-#include <unistd.h>
-
-#include "apps/quorvel/run.h"
+#include "conversion_run.h"
 #include "verify/query.h"
 #include "verify/reachability.h"
 #include "verify_support.h"
@@ -30,24 +25,10 @@ struct Converted {
     std::string queries;
 };
 
-// Converts in a fresh directory that holds the shipped templates.
 Converted convert(const std::string& network) {
-    fs::path previous = fs::current_path();
-    fs::path dir = fs::temp_directory_path() / ("quorvel-verify-models-" + std::to_string(::getpid()));
-    fs::remove_all(dir);
-    fs::create_directories(dir);
-    fs::copy(sourceDir / "templates", dir / "templates");
-    fs::current_path(dir);
-    std::ofstream("network.xgmml", std::ios::binary) << network;
-    std::string program = "quorvel", input = "network.xgmml";
-    char* argv[] = {program.data(), input.data(), nullptr};
-    std::ostringstream out, err;
-    std::optional<Conversion> state;
-    int status = run(2, argv, out, err, state);
-    fs::current_path(previous);
-    fs::remove_all(dir);
-    EXPECT_EQ(status, 0) << err.str();
-    return {out.str(), err.str()};
+    quorvel::test::ConversionRun r = quorvel::test::convertWithShippedTemplates(network);
+    EXPECT_EQ(r.status, 0) << r.err;
+    return {r.out, r.err};
 }
 
 // The converter writes the 4.1 series' "simulate 1 [<=T]"; today's
