@@ -39,11 +39,11 @@ std::string notDecided(const SearchResult& r, std::size_t budget) {
 }  // namespace
 
 std::size_t defaultStateBudget(std::size_t packedBytes) {
-    // A state of up to 8 bytes takes at most its own size in the visited
-    // set and once more in the queue; a wider one is stored whole in the
-    // set, with an index of up to 8 bytes / 0.375 load. A witness adds a
-    // parent of 4 bytes.
-    std::size_t perState = packedBytes <= 8 ? 2 * packedBytes + 4 : 2 * packedBytes + 26;
+    // Per state: its slot in the visited set, its copy in the queue and a
+    // witness's parent of 4 bytes. A compact slot (remainder and distance)
+    // is within the state's own size at the sizes a budget reaches; a
+    // wider state is stored whole in a table at least 0.375 full.
+    std::size_t perState = packedBytes <= 8 ? 2 * packedBytes + 4 : packedBytes * 8 / 3 + packedBytes + 4;
     return std::min<std::size_t>(100000000, (std::size_t{2} << 30) / perState);
 }
 
