@@ -122,7 +122,7 @@ RaceTables::RaceTables(const verify::Model& model) {
             updates.pop_back();
         }
         s.locationSlot = model.variables[model.processes[t.process].locationVariable].slot;
-        s.target = static_cast<std::int32_t>(t.target);
+        s.target = t.target == t.source ? -1 : static_cast<std::int32_t>(t.target);
     }
 
     std::vector<const verify::Program*> rateProgram(recordCount);
@@ -145,6 +145,7 @@ RaceTables::RaceTables(const verify::Model& model) {
             RateRecord& e = records[r];
             e = RateRecord{};
             e.checked = e.impliesGuard = e.spilled = false;
+            e.oneLocation = process.locations.size() == 1;
             e.locationSlot = model.variables[process.locationVariable].slot;
             e.others = others[p];
             e.form = Form::Other;

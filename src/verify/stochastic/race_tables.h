@@ -71,6 +71,9 @@ struct alignas(128) RateRecord {
     // test first: a positive rate means it is enabled.
     bool impliesGuard : 1;
     bool spilled : 1;  // the terms are at RaceTables::terms[spill]
+    // The process has no other location: its location variable need not
+    // be read (in a large network, one more cache miss per rate).
+    bool oneLocation : 1;
     Term terms[inlineTerms];
 
     const Term* termsIn(const Term* pool) const { return spilled ? pool + spill : terms; }
@@ -103,7 +106,7 @@ struct alignas(128) StepEntry {
     std::uint32_t updates;  // into RaceTables::updates when more than one
     std::uint32_t updateCount;
     std::uint32_t locationSlot;  // of the process, which moves to `target`
-    std::int32_t target;
+    std::int32_t target;         // -1: the transition returns to its source, nothing to write
     // Processes whose rate to recompute after this transition fires, and
     // processes to check for a positive rate without an enabled transition
     // (in RaceTables::rateAfter and checkAfter, or in the record).
@@ -127,6 +130,7 @@ struct RaceTables {
     // The record of process p in its current location.
     std::uint32_t recordOf(std::uint32_t process, const std::int32_t* ints) const {
         const RateRecord& first = records[process];
+        if (first.oneLocation) return process;
         const auto at = static_cast<std::uint32_t>(ints[first.locationSlot]);
         return at == 0 ? process : first.others + at - 1;
     }

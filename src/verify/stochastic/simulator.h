@@ -102,7 +102,7 @@ private:
         } else {
             fireFrom(s.transition, 0);
         }
-        state_.ints[s.locationSlot] = s.target;
+        if (s.target >= 0) state_.ints[s.locationSlot] = s.target;
     }
     // The assignments from the n-th on, on the Evaluator.
     void fireFrom(std::uint32_t transition, std::size_t n);
