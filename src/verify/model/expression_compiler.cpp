@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -21,6 +22,15 @@ struct Fragment {
     double real = 0;
     std::vector<Instruction> code;
     unsigned stack = 0;  // deepest the stack gets over the fragment's code
+    // A fault folding met on the way that every evaluation of the fragment
+    // meets too. Reported only if the whole expression is sure to run into
+    // it: a branch that && || ?: or imply may skip drops it, and its code
+    // (left unfolded) faults when the branch is taken.
+    struct Fault {
+        std::uint32_t offset = 0;
+        std::string message;
+    };
+    std::optional<Fault> fault;
 };
 
 Instruction pushDouble(double d) {
@@ -97,6 +107,8 @@ public:
     [[noreturn]] void fail(std::uint32_t offset, const std::string& message) const {
         throw Failure(FailureKind::Content, message, c_.text.place(offset));
     }
+
+    [[noreturn]] void failAt(const Fragment::Fault& fault) const { fail(fault.offset, fault.message); }
 
     std::string textOf(const Expr& e) const {
         return std::string(c_.text.text().substr(e.offset, e.end > e.offset ? e.end - e.offset : 0));
@@ -181,12 +193,16 @@ private:
         if (f.type == ValueType::Double) fail(e.offset, std::string(what) + " needs an int or bool operand, not a double: " + textOf(e));
     }
 
-    template <typename Fn>
-    Fragment fold(const Expr& e, Fn fn) {
+    // `fn` folds; where it faults, `unfolded` gives the code that faults
+    // alike when it runs, which is then only an error if it surely runs.
+    template <typename Fn, typename Unfolded>
+    Fragment fold(const Expr& e, Fn fn, Unfolded unfolded) {
         try {
             return fn();
         } catch (const EvaluationError& error) {
-            fail(e.opOffset, std::string(error.what()) + " in " + textOf(e));
+            Fragment f = unfolded();
+            f.fault = Fragment::Fault{e.opOffset, std::string(error.what()) + " in " + textOf(e)};
+            return f;
         }
     }
 
@@ -208,7 +224,13 @@ private:
             return a;
         }
         a.type = ValueType::Int;
-        if (a.constant) return fold(e, [&] { return constantInt(fit32(-a.integer), ValueType::Int); });
+        if (a.constant)
+            return fold(e, [&] { return constantInt(fit32(-a.integer), ValueType::Int); },
+                        [&] {
+                            materialize(a);
+                            a.code.push_back(Instruction{Op::NegInt});
+                            return a;
+                        });
         a.code.push_back(Instruction{Op::NegInt});
         return a;
     }
@@ -221,6 +243,7 @@ private:
         f.code = std::move(a.code);
         f.code.insert(f.code.end(), b.code.begin(), b.code.end());
         f.stack = std::max(a.stack, b.stack + 1);
+        f.fault = a.fault ? std::move(a.fault) : std::move(b.fault);
         return f;
     }
 
@@ -294,7 +317,7 @@ private:
                 std::int64_t r = op == TokenKind::Plus ? fit32(x + y) : op == TokenKind::Minus ? fit32(x - y)
                                  : op == TokenKind::Star ? fit32(x * y) : op == TokenKind::Slash ? divide(x, y) : modulo(x, y);
                 return constantInt(r, ValueType::Int);
-            });
+            }, [&] { return intOperation(op, std::move(a), std::move(b)); });
         }
         if (real) {
             toDouble(a);
@@ -315,6 +338,10 @@ private:
                 return f;
             }
         }
+        return intOperation(op, std::move(a), std::move(b));
+    }
+
+    Fragment intOperation(TokenKind op, Fragment a, Fragment b) {
         Fragment f = join(std::move(a), std::move(b));
         f.code.push_back(Instruction{op == TokenKind::Plus ? Op::AddInt : op == TokenKind::Minus ? Op::SubInt
                                      : op == TokenKind::Star ? Op::MulInt : op == TokenKind::Slash ? Op::DivInt : Op::ModInt});
@@ -353,6 +380,7 @@ private:
                                      static_cast<std::int32_t>(b.code.size())});
         f.code.insert(f.code.end(), b.code.begin(), b.code.end());
         f.stack = std::max(a.stack, b.stack);
+        f.fault = std::move(a.fault);  // b's runs only when a lets it
         return f;
     }
 
@@ -394,6 +422,7 @@ private:
         f.code.push_back(Instruction{Op::Jump, static_cast<std::int32_t>(b.code.size())});
         f.code.insert(f.code.end(), b.code.begin(), b.code.end());
         f.stack = std::max({c.stack, a.stack, b.stack});
+        f.fault = std::move(c.fault);  // a branch's runs only when chosen
         return f;
     }
 
@@ -414,6 +443,7 @@ const char* typeName(ValueType type) {
 Program compileExpression(const Expr& expr, const CompileContext& context, Wanted wanted) {
     Compiler compiler(context);
     Fragment f = compiler.compile(expr);
+    if (f.fault) compiler.failAt(*f.fault);
     if (wanted == Wanted::Double) {
         compiler.toDouble(f);
     } else if (f.type == ValueType::Double) {
@@ -437,6 +467,7 @@ Constant evaluateConstant(const Expr& expr, const CompileContext& context) {
     Compiler compiler(context);
     compiler.foldVariables = false;
     Fragment f = compiler.compile(expr);
+    if (f.fault) compiler.failAt(*f.fault);
     if (!f.constant)
         compiler.fail(expr.offset, "an initialiser or bound must be computable when the model is loaded "
                                    "(from constants only): " + compiler.textOf(expr));
