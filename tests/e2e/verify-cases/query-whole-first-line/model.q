@@ -1,0 +1,5 @@
+A[] n <= 3 &&
+E<> P.stop
+
+simulate 1 [<=10] { n }
+Pr[<=10](<> done)
