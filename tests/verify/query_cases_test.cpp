@@ -43,6 +43,9 @@ const std::vector<QueryCase> queryCases = {
     {"E<> (A > 0", "expected ')'", 11},
     {"E<> A > 0 B", "expected the end of the query", 11},
     {"A > 0", "expected a query", 1},
+    // What a failed conversion writes where the queries go.
+    {"quorvel: net.xgmml:4:1: error: unexpected end of data", "one of quorvel's diagnostics", 1},
+    {"quorvel-import: error: no graph", "one of quorvel's diagnostics", 1},
 };
 
 class QueryCaseTest : public ::testing::TestWithParam<QueryCase> {};

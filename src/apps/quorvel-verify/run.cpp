@@ -11,6 +11,7 @@
 #include "base/failure.h"
 #include "base/printable.h"
 #include "base/source.h"
+#include "verify/answer/failed_conversion.h"
 #include "verify/model/model_reader.h"
 #include "verify/answer/query_reader.h"
 #include "verify/exact/reachability.h"
@@ -138,6 +139,7 @@ int runVerify(int argc, char** argv, std::ostream& out, std::ostream& err, std::
     };
     try {
         model.load();
+        verify::refuseEmptyModel(model, args.queries);
         verify::Model compiled = verify::readModel(model);
         if (!args.queries) {
             verify::Reachability check(compiled);  // refuses what the exact engine cannot store

@@ -4,6 +4,7 @@
 
 #include "base/bytes.h"
 #include "base/failure.h"
+#include "verify/answer/failed_conversion.h"
 #include "verify/model/expression_compiler.h"
 #include "verify/model/expression_parser.h"
 
@@ -13,6 +14,7 @@ namespace {
 bool space(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\f' || c == '\v'; }
 
 Query readQuery(std::string_view text, const char* where, const Model& model) {
+    refuseDiagnosticLine(text, where);
     Query q;
     q.text = std::string(text);
     q.where = where;
