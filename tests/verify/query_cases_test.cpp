@@ -37,6 +37,8 @@ const std::vector<QueryCase> queryCases = {
     {"E<> A >= 5e-1", "excludes doubles", 10},
     {"E<> k > 0", "double k", 5},
     {"E<> Z > 0", "\"Z\" is not declared", 5},
+    {"E<> b > 0", "\"b\" is not declared (did you mean B?)", 5},
+    {"simulate [<=10] { A, b }", "\"b\" is not declared (did you mean B?)", 22},
     {"E<> X > 0", "keyword of the model checker's queries", 5},
     {"E<> A >", "expected an expression", 8},
     {"E<> T.b", "no location or variable named \"b\"", 5},

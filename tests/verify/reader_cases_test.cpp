@@ -47,6 +47,10 @@ const std::vector<Case> cases = {
     {"undeclared name in an initialiser", oneLineModel("int y = z;"), "\"z\" is not declared", "z;"},
     {"undeclared name after entity references", oneLineModel("int x;", guard("x &gt; 0 &amp;&amp; y")),
      "\"y\" is not declared", "y</label>"},
+    {"undeclared name in a guard, written in another case", oneLineModel("int[0,9] ERK;", guard("Erk &lt; 9")),
+     "\"Erk\" is not declared (did you mean ERK?)", "Erk"},
+    {"undeclared assignment target, one edit off", oneLineModel("int[0,9] MAXERK, ERK;", update("MAXERC = 1")),
+     "\"MAXERC\" is not declared (did you mean MAXERK?)", "MAXERC"},
     {"template named like a variable", oneLineModel("int T;"), "declared twice", "T</name>"},
     {"ordinary names", oneLineModel("int[0,15] ERK = 1, _A = 0, A_ = 0, p38 = 2, E = 0, inf = 0;"), nullptr, nullptr},
     // Literals and initialisers

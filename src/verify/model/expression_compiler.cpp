@@ -8,6 +8,7 @@
 
 #include "base/failure.h"
 #include "verify/model/arithmetic.h"
+#include "verify/model/undeclared_name.h"
 
 namespace quorvel::verify {
 namespace {
@@ -150,7 +151,7 @@ private:
 
     Fragment name(const Expr& e) {
         const Symbol* s = c_.scope.find(e.name);
-        if (!s) fail(e.offset, "\"" + e.name + "\" is not declared");
+        if (!s) fail(e.offset, undeclaredMessage(e.name, c_.scope));
         switch (s->kind) {
         case Symbol::Kind::Variable: return variable(s->index, e);
         case Symbol::Kind::Constant: {

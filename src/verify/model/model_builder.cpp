@@ -14,6 +14,7 @@
 #include "verify/model/expression_compiler.h"
 #include "verify/model/expression_parser.h"
 #include "verify/model/system_line.h"
+#include "verify/model/undeclared_name.h"
 
 namespace quorvel::verify {
 namespace {
@@ -209,7 +210,7 @@ private:
 
     std::uint32_t assignable(const Expr& target, const Scope& scope, TokenStream& in) {
         const Symbol* s = scope.find(target.name);
-        if (!s) in.fail(target.offset, "\"" + target.name + "\" is not declared");
+        if (!s) in.fail(target.offset, undeclaredMessage(target.name, scope));
         if (s->kind == Symbol::Kind::Constant)
             in.fail(target.offset, "the constant " + target.name + " cannot be assigned");
         if (s->kind != Symbol::Kind::Variable) in.fail(target.offset, "\"" + target.name + "\" is not a variable");

@@ -30,6 +30,12 @@ public:
     // Only this scope, not its parent's.
     const Symbol* findHere(const std::string& name) const;
     void add(const std::string& name, const Symbol& symbol) { names_[name] = symbol; }
+    // Every name of this scope and its parents', for suggestions.
+    template <typename Fn>
+    void forEach(Fn fn) const {
+        for (const Scope* s = this; s; s = s->parent_)
+            for (const auto& [name, symbol] : s->names_) fn(name, symbol);
+    }
 
 private:
     const Scope* parent_;

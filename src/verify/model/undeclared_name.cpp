@@ -1,0 +1,70 @@
+#include "verify/model/undeclared_name.h"
+
+#include <algorithm>
+#include <cstddef>
+#include <string_view>
+#include <vector>
+
+namespace quorvel::verify {
+namespace {
+
+char lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
+
+// Edits (insert, delete, replace, swap two neighbours) from a to b, case
+// ignored; stops counting past `limit`.
+std::size_t editDistance(std::string_view a, std::string_view b, std::size_t limit) {
+    const std::size_t n = a.size(), m = b.size();
+    if ((n > m ? n - m : m - n) > limit) return limit + 1;
+    std::vector<std::size_t> before(m + 1), previous(m + 1), current(m + 1);
+    for (std::size_t j = 0; j <= m; ++j) previous[j] = j;
+    for (std::size_t i = 1; i <= n; ++i) {
+        current[0] = i;
+        std::size_t best = current[0];
+        for (std::size_t j = 1; j <= m; ++j) {
+            std::size_t cost = lower(a[i - 1]) == lower(b[j - 1]) ? 0 : 1;
+            current[j] = std::min({previous[j] + 1, current[j - 1] + 1, previous[j - 1] + cost});
+            if (i > 1 && j > 1 && lower(a[i - 1]) == lower(b[j - 2]) && lower(a[i - 2]) == lower(b[j - 1]))
+                current[j] = std::min(current[j], before[j - 2] + 1);
+            best = std::min(best, current[j]);
+        }
+        if (best > limit) return limit + 1;
+        before.swap(previous);
+        previous.swap(current);
+    }
+    return previous[m];
+}
+
+// How many edits still read as a slip of the same name: none for the
+// shortest names (only their case may differ), where one edit already
+// makes another plausible name.
+std::size_t editsAllowed(std::size_t length) { return length <= 3 ? 0 : length <= 6 ? 1 : 2; }
+
+}  // namespace
+
+std::string nearestName(const std::string& name, const Scope& scope) {
+    const std::size_t limit = editsAllowed(name.size());
+    std::string best;
+    std::size_t bestDistance = limit + 1;
+    scope.forEach([&](const std::string& candidate, const Symbol& symbol) {
+        if (symbol.kind != Symbol::Kind::Variable && symbol.kind != Symbol::Kind::Constant) return;
+        if (candidate == name) return;
+        std::size_t d = editDistance(name, candidate, limit);
+        if (d > limit) return;
+        // Ties go to the first in byte order, so that the message does
+        // not depend on the order of the scope's table.
+        if (d < bestDistance || (d == bestDistance && candidate < best)) {
+            bestDistance = d;
+            best = candidate;
+        }
+    });
+    return best;
+}
+
+std::string undeclaredMessage(const std::string& name, const Scope& scope) {
+    std::string message = "\"" + name + "\" is not declared";
+    std::string near = nearestName(name, scope);
+    if (!near.empty()) message += " (did you mean " + near + "?)";
+    return message;
+}
+
+}  // namespace quorvel::verify
