@@ -5,9 +5,9 @@
 #include <vector>
 
 #include "base/bytes.h"
+#include "base/model_words.h"
 #include "base/printable.h"
 #include "check/node_values.h"
-#include "check/reserved_words.h"
 #include "network/element_description.h"
 
 namespace quorvel::check {
@@ -21,11 +21,12 @@ const char* rejection(const std::string& name, std::size_t processes) {
     if (isAsciiDigit(static_cast<unsigned char>(name[0])))
         return "starts with a digit, which no identifier of the model checker may";
     if (name.size() > longestIdentifier) return "is longer than the 4000 characters an identifier may have";
-    switch (reservedAs(name)) {
-    case Reserved::Declaration: return "is a reserved word of the model checker, so the declaration is rejected";
-    case Reserved::Builtin: return "is a name the model checker defines itself, so it is defined twice";
-    case Reserved::Query: return "is a query keyword of the model checker, which breaks every query naming it";
-    case Reserved::No: break;
+    switch (modelWordOf(name)) {
+    case ModelWord::Keyword:
+    case ModelWord::Function: return "is a reserved word of the model checker, so the declaration is rejected";
+    case ModelWord::BuiltinName: return "is a name the model checker defines itself, so it is defined twice";
+    case ModelWord::QueryKeyword: return "is a query keyword of the model checker, which breaks every query naming it";
+    case ModelWord::None: break;
     }
     // The processes are named Reaction1, Reaction2, ...: a reactant with
     // one of those names is defined twice.
