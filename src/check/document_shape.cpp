@@ -7,9 +7,9 @@
 
 #include "base/file_kind.h"
 #include "base/printable.h"
-#include "check/numbers.h"
 #include "network/attribute_lookup.h"
 #include "network/element_description.h"
+#include "network/numbers.h"
 
 namespace quorvel::check {
 namespace {
@@ -108,19 +108,19 @@ void checkSettings(const Node* firstTop, Findings& findings) {
             const char* text = getAtt(key, top->first_node());
             if (!text) continue;
             Reading r = readNumber(text);
-            float value = static_cast<float>(r.value);
+            float value = readSetting(text);
             std::string what = describeElement(top) + ": \"" + key + "\" \"" + printable(text) + "\"";
-            if (r.nothing || value == 0.0f || std::isnan(value))
+            if (r.nothing() || value == 0.0f || std::isnan(value))
                 findings.error(text, top,
                                what + " reads as " + (std::isnan(value) ? "nan" : "0") +
                                    ", which makes every rate scale " + (std::isnan(value) ? "nan" : "inf") +
                                    ", a number the model checker cannot read");
-            else if (!r.whole)
+            else if (!r.whole())
                 findings
                     .warning(text, top,
-                             what + " is read only as far as " + printable(std::string(text, r.rest.data())) +
+                             what + " is read only as far as " + printable(std::string(text, r.end)) +
                                  " (the number stops there)")
-                    .note(text, r.rest.substr(0, 1) == "," ? "write the decimal point as \".\""
+                    .note(text, r.rest().substr(0, 1) == "," ? "write the decimal point as \".\""
                                                            : "a setting is one number, such as 1.5");
             else if (value < 0)
                 findings.warning(text, top, what + " is negative, which makes every rate of the model negative");

@@ -7,8 +7,8 @@
 #include "base/bytes.h"
 #include "base/model_words.h"
 #include "base/printable.h"
-#include "check/node_values.h"
 #include "network/element_description.h"
+#include "network/reactant_name.h"
 
 namespace quorvel::check {
 namespace {
@@ -25,7 +25,8 @@ const char* rejection(const std::string& name, std::size_t processes) {
     case ModelWord::Keyword:
     case ModelWord::Function: return "is a reserved word of the model checker, so the declaration is rejected";
     case ModelWord::BuiltinName: return "is a name the model checker defines itself, so it is defined twice";
-    case ModelWord::QueryKeyword: return "is a query keyword of the model checker, which breaks every query naming it";
+    case ModelWord::QueryKeyword:
+        return "is a query keyword of the model checker, which breaks every query naming it";
     case ModelWord::None: break;
     }
     // The processes are named Reaction1, Reaction2, ...: a reactant with
@@ -41,13 +42,6 @@ const char* rejection(const std::string& name, std::size_t processes) {
 
 }  // namespace
 
-std::string modelNameOf(const char* source) {
-    std::string name(source);
-    for (char& c : name)
-        if (!isModelNameByte(c)) c = '_';
-    return name;
-}
-
 void checkModelNames(const ReactionUse& use, Findings& findings) {
     // Per model name: the first node of each distinct source text.
     std::map<std::string, std::vector<const NamedReactant*>> sources;
@@ -55,7 +49,8 @@ void checkModelNames(const ReactionUse& use, Findings& findings) {
     for (const NamedReactant& r : use.named) {
         if (seen[r.node]) continue;
         seen[r.node] = true;
-        std::string name = modelNameOf(r.source);
+        std::string name;
+        modelName(r.source, name);
         auto& list = sources[name];
         bool known = false;
         for (const NamedReactant* other : list) known = known || std::string_view(other->source) == r.source;
