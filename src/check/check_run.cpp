@@ -44,7 +44,7 @@ void checkNetwork(CheckRun& run) {
     const Node* first = run.document->first_node();
     run.network = readGraphs(first);
 
-    checkDocumentShape(run.source, *run.document, run.findings);
+    checkDocumentShape(run.source, *run.document, run.network, run.findings);
     checkEditorRelease(first, run.findings);
     checkSettings(first, run.findings);
     checkEntryKeys(first, run.findings);
