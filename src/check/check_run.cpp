@@ -1,6 +1,7 @@
 #include "check/check_run.h"
 
 #include "base/file_kind.h"
+#include "base/printable.h"
 #include "check/document_shape.h"
 #include "check/editor_release.h"
 #include "check/entry_keys.h"
@@ -11,11 +12,25 @@
 
 namespace quorvel::check {
 
+namespace {
+
+// The converter reads these as the parser does; the editor and every other
+// XML tool refuse the file.
+void reportMismatches(const CheckRun& run, const TagNesting& tags, Findings& findings) {
+    for (const TagMismatch& m : tags.mismatches)
+        findings.error(m.endTag, nullptr, describeMismatch(run.source, m))
+            .note(m.startTag, "<" + printable(tagName(m.startTag)) + "> starts here");
+}
+
+}  // namespace
+
 void checkNetwork(CheckRun& run) {
+    TagNesting tags;
     try {
         run.source.load();
-        run.document = parse(run.source);
+        run.document = parse(run.source, &tags);
     } catch (const Failure& e) {
+        reportMismatches(run, tags, run.findings);
         run.unreadable = e.kind();
         Finding& f = run.findings.error(e.where(), nullptr, e.what());
         if (run.source.loaded()) {
@@ -25,10 +40,11 @@ void checkNetwork(CheckRun& run) {
         }
         return;
     }
+    reportMismatches(run, tags, run.findings);
     const Node* first = run.document->first_node();
     run.network = readGraphs(first);
 
-    checkDocumentShape(run.source, *run.document, run.findings);
+    checkDocumentShape(run.source, *run.document, run.network, run.findings);
     checkEditorRelease(first, run.findings);
     checkSettings(first, run.findings);
     checkEntryKeys(first, run.findings);

@@ -3,13 +3,16 @@
 #include <cmath>
 #include <map>
 #include <string>
+#include <string_view>
+#include <unordered_set>
 #include <vector>
 
 #include "base/file_kind.h"
 #include "base/printable.h"
-#include "check/numbers.h"
 #include "network/attribute_lookup.h"
 #include "network/element_description.h"
+#include "network/numbers.h"
+#include "network/reaction_rules.h"
 
 namespace quorvel::check {
 namespace {
@@ -32,10 +35,20 @@ bool isTopGraph(const Node* element) {
 }
 
 // Nodes and edges that are not children of a top-level graph, counted by
-// the element that holds them.
-void checkUnreached(const Document& document, Findings& findings) {
+// the element that holds them. One with the id of a node or edge directly
+// in a top-level graph is read as that copy, which quorvel-import makes of
+// a group's reactions and the nodes they name.
+void checkUnreached(const Document& document, const Network& network, Findings& findings) {
     struct Count {
         std::size_t nodes = 0, edges = 0;
+        bool reactions = false;  // some edge with a non-zero "k": quorvel-import would copy it
+    };
+    std::unordered_set<std::string_view> topEdgeIds;
+    for (const Node* edge : network.edges)
+        if (const char* id = getAttribute("id", edge)) topEdgeIds.insert(id);
+    auto copied = [&](const Node* element, bool isNode) {
+        const char* id = getAttribute("id", element);
+        return id && (isNode ? network.nodeById(id) != nullptr : topEdgeIds.count(id) > 0);
     };
     std::map<const Node*, Count> held;
     std::vector<const Node*> holders;
@@ -46,10 +59,13 @@ void checkUnreached(const Document& document, Findings& findings) {
         stack.pop_back();
         if (!isElement(element)) continue;
         bool isNode = hasName(element, "node"), isEdge = hasName(element, "edge");
-        if ((isNode || isEdge) && !isTopGraph(element->parent())) {
+        if ((isNode || isEdge) && !isTopGraph(element->parent()) && !copied(element, isNode)) {
             const Node* holder = element->parent();
             if (!held.count(holder)) holders.push_back(holder);
-            (isNode ? held[holder].nodes : held[holder].edges) += 1;
+            Count& count = held[holder];
+            (isNode ? count.nodes : count.edges) += 1;
+            const char* k = isEdge ? getAtt("k", element->first_node()) : nullptr;
+            if (k && !dropsReaction(k)) count.reactions = true;
         }
         for (const Node* child = element->first_node(); child; child = child->next_sibling()) stack.push_back(child);
     }
@@ -64,14 +80,16 @@ void checkUnreached(const Document& document, Findings& findings) {
                                           " that the converter never reads: it reads only the nodes and edges "
                                           "directly inside a top-level graph");
         if (hasName(holder, "graph"))
-            f.note(startOf(holder), "a nested graph, such as a group or a session's subnetwork: move its nodes and "
-                                    "edges into the top-level graph, or run quorvel-import on the file");
+            f.note(startOf(holder), std::string("a nested graph, such as a group or a session's subnetwork: move its "
+                                                "nodes and edges into the top-level graph") +
+                                        (c.reactions ? ", or run quorvel-import on the file" : ""));
     }
 }
 
 }  // namespace
 
-void checkDocumentShape(const Source& source, const Document& document, Findings& findings) {
+void checkDocumentShape(const Source& source, const Document& document, const Network& network,
+                        Findings& findings) {
     const Node* root = firstElement(document.first_node());
     if (!root) {
         bool empty = trimmed(std::string_view(source.data(), source.size())).empty();
@@ -98,7 +116,7 @@ void checkDocumentShape(const Source& source, const Document& document, Findings
             f.note(startOf(root), "write the element name as \"graph\": without a namespace prefix, in lower case");
         return;
     }
-    checkUnreached(document, findings);
+    checkUnreached(document, network, findings);
 }
 
 void checkSettings(const Node* firstTop, Findings& findings) {
@@ -108,19 +126,19 @@ void checkSettings(const Node* firstTop, Findings& findings) {
             const char* text = getAtt(key, top->first_node());
             if (!text) continue;
             Reading r = readNumber(text);
-            float value = static_cast<float>(r.value);
+            float value = readSetting(text);
             std::string what = describeElement(top) + ": \"" + key + "\" \"" + printable(text) + "\"";
-            if (r.nothing || value == 0.0f || std::isnan(value))
+            if (r.nothing() || value == 0.0f || std::isnan(value))
                 findings.error(text, top,
                                what + " reads as " + (std::isnan(value) ? "nan" : "0") +
                                    ", which makes every rate scale " + (std::isnan(value) ? "nan" : "inf") +
                                    ", a number the model checker cannot read");
-            else if (!r.whole)
+            else if (!r.whole())
                 findings
                     .warning(text, top,
-                             what + " is read only as far as " + printable(std::string(text, r.rest.data())) +
+                             what + " is read only as far as " + printable(std::string(text, r.end)) +
                                  " (the number stops there)")
-                    .note(text, r.rest.substr(0, 1) == "," ? "write the decimal point as \".\""
+                    .note(text, r.rest().substr(0, 1) == "," ? "write the decimal point as \".\""
                                                            : "a setting is one number, such as 1.5");
             else if (value < 0)
                 findings.warning(text, top, what + " is negative, which makes every rate of the model negative");

@@ -11,8 +11,10 @@
 
 namespace quorvel::check {
 
-// Before the reactions: what stops the converter from reading anything.
-void checkDocumentShape(const Source& source, const Document& document, Findings& findings);
+// Before the reactions: what stops the converter from reading anything,
+// and what it never reads. `network` is the converter's reading of it.
+void checkDocumentShape(const Source& source, const Document& document, const Network& network,
+                        Findings& findings);
 
 // The two settings of every top-level graph that carries them.
 void checkSettings(const Node* firstTop, Findings& findings);

@@ -1,40 +1,43 @@
 #include "check/editor_release.h"
 
-#include <cstring>
-
 #include "base/printable.h"
+#include "network/arrow_shapes.h"
 #include "network/attribute_lookup.h"
 
 namespace quorvel::check {
 namespace {
 
-const Node* firstGraphics(const Node* edge) {
-    for (const Node* child = edge->first_node(); child; child = child->next_sibling())
-        if (isElement(child) && hasName(child, "graphics")) return child;
-    return nullptr;
-}
-
 // The 3.x arrow shape sits in an entry inside the edge's graphics.
 const char* arrowShape(const Node* edge) {
-    const Node* graphics = firstGraphics(edge);
+    const Node* graphics = firstGraphics(edge->first_node());
     return graphics ? getAtt("EDGE_TARGET_ARROW_SHAPE", graphics->first_node()) : nullptr;
 }
 
-const char* arrowFor(std::string_view shape) {
-    if (shape == "ARROW" || shape == "DELTA") return "6 (an activation)";
-    if (shape == "T") return "15 (an inhibition)";
-    return nullptr;
+// The 3.x "name" of a node named by nothing else, which quorvel-import
+// turns into its "canonicalName"; null when there is none to take.
+const char* editorName(const Node* node) {
+    const Node* first = node->first_node();
+    if (getAtt("canonicalName", first) || getAtt("moleculeType", first)) return nullptr;
+    const char* name = getAtt("name", first);
+    return name && *name ? name : nullptr;
 }
 
-bool isNodeWithoutName(const Node* node) {
-    const Node* first = node->first_node();
-    return !getAtt("canonicalName", first) && !getAtt("moleculeType", first) && getAtt("name", first);
+// Whether quorvel-import would give the edge a cy:targetArrow: from a
+// shape it knows the number of, or else from the edge's increment.
+bool importGivesArrow(const Node* edge, const char* shape) {
+    return arrowNumber(shape) || getAtt("increment", edge->first_node());
+}
+
+const char* arrowMeaning(const char* number) {
+    if (sameText(number, "6")) return " (an activation)";
+    if (sameText(number, "15")) return " (an inhibition)";
+    return " (no activation)";
 }
 
 }  // namespace
 
 std::string nameHint(const Node* node) {
-    const char* name = getAtt("name", node->first_node());
+    const char* name = editorName(node);
     if (!name) return {};
     return std::string("it has the editor's 3.x \"name\" entry \"") + printable(name) +
            "\": add an entry \"canonicalName\" with that value, or run quorvel-import on the file";
@@ -45,12 +48,13 @@ std::string arrowHint(const Node* edge) {
     if (!shape) return {};
     std::string text = std::string("its graphics hold the editor's 3.x EDGE_TARGET_ARROW_SHAPE \"") +
                        printable(shape) + "\": ";
-    if (const char* arrow = arrowFor(shape))
-        text += std::string("add cy:targetArrow=\"") + std::string(arrow, std::strchr(arrow, ' ')) + "\"" +
-                std::strchr(arrow, ' ') + " to that graphics element,";
+    if (const char* number = arrowNumber(shape))
+        text += std::string("add cy:targetArrow=\"") + number + "\"" + arrowMeaning(number) +
+                " to that graphics element,";
     else
-        text += "add cy:targetArrow to that graphics element (6 for an activation, anything else for none),";
-    return text + " or run quorvel-import on the file";
+        text += "add cy:targetArrow to that graphics element (6 for an activation, anything else for none)";
+    // Without a number or an increment quorvel-import has nothing to go by.
+    return importGivesArrow(edge, shape) ? text + " or run quorvel-import on the file" : text;
 }
 
 void checkEditorRelease(const Node* firstTop, Findings& findings) {
@@ -64,11 +68,16 @@ void checkEditorRelease(const Node* firstTop, Findings& findings) {
         if (v && v[0] == '3' && !version) version = v;
         for (const Node* child = top->first_node(); child; child = child->next_sibling()) {
             if (!isElement(child)) continue;
-            if (hasName(child, "node") && isNodeWithoutName(child)) ++unnamed;
-            if (hasName(child, "edge") && !getArrowType(child->first_node()) && arrowShape(child)) ++shapes;
+            if (hasName(child, "node") && editorName(child)) ++unnamed;
+            if (hasName(child, "edge") && !getArrowType(child->first_node())) {
+                const char* shape = arrowShape(child);
+                if (shape && importGivesArrow(child, shape)) ++shapes;
+            }
         }
     }
-    if (!graph || (!version && unnamed == 0 && shapes == 0)) return;
+    // The version alone stays on a file quorvel-import has already mended;
+    // advise it only where it would change something.
+    if (!graph || (unnamed == 0 && shapes == 0)) return;
     std::string why;
     if (version) why = std::string("cy:documentVersion \"") + printable(version) + "\"";
     auto add = [&](std::size_t n, const char* what) {

@@ -5,10 +5,10 @@
 #include <vector>
 
 #include "base/bytes.h"
+#include "base/model_words.h"
 #include "base/printable.h"
-#include "check/node_values.h"
-#include "check/reserved_words.h"
 #include "network/element_description.h"
+#include "network/reactant_name.h"
 
 namespace quorvel::check {
 namespace {
@@ -21,11 +21,13 @@ const char* rejection(const std::string& name, std::size_t processes) {
     if (isAsciiDigit(static_cast<unsigned char>(name[0])))
         return "starts with a digit, which no identifier of the model checker may";
     if (name.size() > longestIdentifier) return "is longer than the 4000 characters an identifier may have";
-    switch (reservedAs(name)) {
-    case Reserved::Declaration: return "is a reserved word of the model checker, so the declaration is rejected";
-    case Reserved::Builtin: return "is a name the model checker defines itself, so it is defined twice";
-    case Reserved::Query: return "is a query keyword of the model checker, which breaks every query naming it";
-    case Reserved::No: break;
+    switch (modelWordOf(name)) {
+    case ModelWord::Keyword:
+    case ModelWord::Function: return "is a reserved word of the model checker, so the declaration is rejected";
+    case ModelWord::BuiltinName: return "is a name the model checker defines itself, so it is defined twice";
+    case ModelWord::QueryKeyword:
+        return "is a query keyword of the model checker, which breaks every query naming it";
+    case ModelWord::None: break;
     }
     // The processes are named Reaction1, Reaction2, ...: a reactant with
     // one of those names is defined twice.
@@ -40,13 +42,6 @@ const char* rejection(const std::string& name, std::size_t processes) {
 
 }  // namespace
 
-std::string modelNameOf(const char* source) {
-    std::string name(source);
-    for (char& c : name)
-        if (!isModelNameByte(c)) c = '_';
-    return name;
-}
-
 void checkModelNames(const ReactionUse& use, Findings& findings) {
     // Per model name: the first node of each distinct source text.
     std::map<std::string, std::vector<const NamedReactant*>> sources;
@@ -54,7 +49,8 @@ void checkModelNames(const ReactionUse& use, Findings& findings) {
     for (const NamedReactant& r : use.named) {
         if (seen[r.node]) continue;
         seen[r.node] = true;
-        std::string name = modelNameOf(r.source);
+        std::string name;
+        modelName(r.source, name);
         auto& list = sources[name];
         bool known = false;
         for (const NamedReactant* other : list) known = known || std::string_view(other->source) == r.source;

@@ -2,16 +2,10 @@
 // and where different species end up sharing one.
 #pragma once
 
-#include <string>
-
 #include "check/finding.h"
 #include "check/reactions.h"
 
 namespace quorvel::check {
-
-// The converter's naming rule: ASCII letters and digits kept, every other
-// byte turned into '_'.
-std::string modelNameOf(const char* source);
 
 void checkModelNames(const ReactionUse& use, Findings& findings);
 

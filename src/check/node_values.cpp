@@ -2,11 +2,11 @@
 
 #include <string>
 
-#include "base/bytes.h"
 #include "base/printable.h"
-#include "check/numbers.h"
+#include "check/literals.h"
 #include "network/attribute_lookup.h"
 #include "network/element_description.h"
+#include "network/numbers.h"
 
 namespace quorvel::check {
 namespace {
@@ -21,8 +21,6 @@ bool greater(std::string_view a, std::string_view b) {
 }
 
 }  // namespace
-
-bool isModelNameByte(char c) { return isAsciiAlnum(static_cast<unsigned char>(c)); }
 
 void checkNodeValues(const Node* node, Findings& findings) {
     const Node* first = node->first_node();
@@ -67,12 +65,12 @@ void checkNodeValues(const Node* node, Findings& findings) {
     if (const char* factor = getAtt("levels scale factor", first)) {
         Reading r = readNumber(factor);
         auto what = [&] { return who() + ": \"levels scale factor\" " + quoted(factor); };
-        if (r.nothing)
+        if (r.nothing())
             findings.warning(factor, node, what() + " holds no number and reads as 0");
-        else if (!r.whole)
+        else if (!r.whole())
             findings.warning(factor, node,
                              what() + " is read only as far as " +
-                                 printable(std::string(factor, r.rest.data())) + " (the number stops there)");
+                                 printable(std::string(factor, r.end)) + " (the number stops there)");
         else if (r.value < 0)
             findings.warning(factor, node, what() + " is negative, which makes its reactions' rates negative");
         else if (r.value == 0)

@@ -8,9 +8,6 @@
 
 namespace quorvel::check {
 
-// A byte the model name keeps; every other becomes '_'.
-bool isModelNameByte(char c);
-
 void checkNodeValues(const Node* node, Findings& findings);
 
 }  // namespace quorvel::check

@@ -8,9 +8,14 @@
 #include "base/printable.h"
 #include "check/editor_release.h"
 #include "check/node_values.h"
-#include "check/numbers.h"
+#include "check/literals.h"
 #include "network/attribute_lookup.h"
+#include "network/edge_entries.h"
 #include "network/element_description.h"
+#include "network/numbers.h"
+#include "network/rate_scale.h"
+#include "network/reactant_name.h"
+#include "network/reaction_rules.h"
 #include "network/text_table.h"
 
 namespace quorvel::check {
@@ -19,7 +24,7 @@ namespace {
 std::string quoted(const char* text) { return "\"" + printable(text) + "\""; }
 
 std::string scaleText(float x, const Network& network) {
-    return rateScaleText(x, network.secondsPerPoint, network.timeScaleFactor);
+    return std::string(formatScale(rateScale(x, network.secondsPerPoint, network.timeScaleFactor)).text());
 }
 
 class Walk {
@@ -47,10 +52,9 @@ private:
     void name(const Node* node, const Node* edge);
     const char* levels(const Node* node);
     bool scale(const Node* node, float& s);
-    void activeFlag(const Node* edge, const char* key);
+    void activeFlag(const Node* edge, const char* key, const char* value);
     void rate(const Node* edge, bool known, float x);
-    void scenario2(const Node* edge);
-    void scenario10(const Node* edge, bool scenario1);
+    void reactants(const Node* edge, const EdgeEntries& entries, Scenario scenario);
 
     const Network& network_;
     Findings& findings_;
@@ -71,8 +75,8 @@ void Walk::rateConstant(const Node* edge, const char* k, const Reading& r) {
         Finding& f = findings_.error(k, edge,
                                      what + " is copied into the model as written, where the model checker cannot "
                                             "read it as a number");
-        if (!r.nothing && !r.whole)
-            f.note(k, "the converter reads it as " + printable(std::string(k, r.rest.data())) +
+        if (!r.nothing() && !r.whole())
+            f.note(k, "the converter reads it as " + printable(std::string(k, r.end)) +
                           " and keeps the reaction");
         if (text.find(',') != std::string_view::npos) f.note(k, "write the decimal point as \".\"");
         return;
@@ -112,8 +116,7 @@ const Node* Walk::endpoint(const Node* edge, const char* key, const char* entry,
 void Walk::name(const Node* node, const Node* edge) {
     use.resolved.push_back(node);
     const Node* first = node->first_node();
-    const char* source = getAtt("canonicalName", first);
-    if (!source || sameText(source, " ")) source = getAtt("moleculeType", first);
+    const char* source = nameSource(getAtt("canonicalName", first), getAtt("moleculeType", first));
     if (!source) {
         if (once(node, NoName)) {
             Finding& f = stop(startOf(node), node,
@@ -127,7 +130,7 @@ void Walk::name(const Node* node, const Node* edge) {
     }
     use.named.push_back(NamedReactant{node, edge, source});
     std::string model;
-    for (const char* p = source; *p; ++p) model += isModelNameByte(*p) ? *p : '_';
+    modelName(source, model);
     reactants_.assign(model, Registered{getAtt("initialConcentration", first), node});
     if (once(node, Values)) checkNodeValues(node, findings_);
 }
@@ -151,9 +154,8 @@ bool Walk::scale(const Node* node, float& s) {
     return true;
 }
 
-void Walk::activeFlag(const Node* edge, const char* key) {
-    const char* value = getAtt(key, edge->first_node());
-    if (!value || sameText(value, "true")) return;
+void Walk::activeFlag(const Node* edge, const char* key, const char* value) {
+    if (!value || isActiveFlag(value)) return;
     std::string folded;
     for (char c : trimmed(value)) folded += (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
     if (folded == "true" || folded == "yes" || folded == "1")
@@ -176,103 +178,89 @@ void Walk::rate(const Node* edge, bool known, float x) {
                           describeElement(edge) + ": its rate scale is 0, so the reaction never fires");
 }
 
-void Walk::scenario2(const Node* edge) {
-    const Node* first = edge->first_node();
-    const char* keys[] = {"_REACTANT_E1", "_REACTANT_E2", "output reactant"};
-    const char* checks[] = {"from1", "from2", "to"};
-    const char* labels[3];
-    for (int i = 0; i < 3; ++i) {
-        labels[i] = getAtt(keys[i], first);
-        if (!labels[i])
+void Walk::reactants(const Node* edge, const EdgeEntries& entries, Scenario scenario) {
+    const ScenarioRoles& roles = rolesOf(scenario);
+    const char* keys[3];
+    for (std::size_t i = 0; i < roles.count; ++i) {
+        const ReactantRole& role = roles.roles[i];
+        keys[i] = role.attribute ? getAttribute(role.key, edge) : entries[role.entry];
+        if (!keys[i])
             stop(startOf(edge), edge,
-                 describeElement(edge) + ": no " + quoted(keys[i]) + " entry (the converter's check \"" +
-                     checks[i] + "\")");
+                 describeElement(edge) + ": no \"" + role.key + "\" " + (role.attribute ? "attribute" : "entry") +
+                     " (the converter's check \"" + role.check + "\")");
     }
     const Node* nodes[3] = {nullptr, nullptr, nullptr};
-    for (int i = 0; i < 3; ++i) {
-        if (labels[i]) nodes[i] = endpoint(edge, labels[i], (std::string("\"") + keys[i] + "\"").c_str(), true);
+    for (std::size_t i = 0; i < roles.count; ++i) {
+        const ReactantRole& role = roles.roles[i];
+        if (keys[i]) nodes[i] = endpoint(edge, keys[i], (std::string("\"") + role.key + "\"").c_str(), !role.attribute);
     }
-    for (const Node* node : nodes)
-        if (node) name(node, edge);
-    activeFlag(edge, "_REACTANT_ACT_E1");
-    activeFlag(edge, "_REACTANT_ACT_E2");
-    float s[3] = {0, 0, 0};
+    for (std::size_t i = 0; i < roles.count; ++i)
+        if (nodes[i]) name(nodes[i], edge);
+    if (scenario == Scenario::Two) {
+        activeFlag(edge, edgeEntryKeys[EdgeEntries::ActiveE1], entries[EdgeEntries::ActiveE1]);
+        activeFlag(edge, edgeEntryKeys[EdgeEntries::ActiveE2], entries[EdgeEntries::ActiveE2]);
+    }
+    float scales[3] = {0, 0, 0};
+    std::size_t scaled = 0;
     bool known = true;
-    for (int i = 0; i < 3; ++i) known = nodes[i] && scale(nodes[i], s[i]) && known;
-    for (const Node* node : nodes)
-        if (node) levels(node);
-    rate(edge, known, 1.0f / ((s[0] * s[1]) / s[2]));
-}
-
-void Walk::scenario10(const Node* edge, bool scenario1) {
-    const char* from = getAttribute("source", edge);
-    const char* to = getAttribute("target", edge);
-    if (!from) stop(startOf(edge), edge, describeElement(edge) + ": no \"source\" attribute (the converter's check \"from\")");
-    if (!to) stop(startOf(edge), edge, describeElement(edge) + ": no \"target\" attribute (the converter's check \"to\")");
-    const Node* source = from ? endpoint(edge, from, "\"source\"", false) : nullptr;
-    const Node* target = to ? endpoint(edge, to, "\"target\"", false) : nullptr;
-    if (source) name(source, edge);
-    if (target) name(target, edge);
-    float s = 0, t = 0;
-    bool known = source && scale(source, s);
-    if (scenario1) {
-        if (source) levels(source);
-        if (target) levels(target);
-        rate(edge, known, 1.0f / s);
-    } else {
-        known = target && scale(target, t) && known;
-        if (target) levels(target);
-        rate(edge, known, 1.0f / (s / t));
+    for (std::size_t i = 0; i < roles.count; ++i) {
+        if (!roles.roles[i].needsScale) continue;
+        known = nodes[i] && scale(nodes[i], scales[scaled]) && known;
+        ++scaled;
     }
+    for (std::size_t i = 0; i < roles.count; ++i)
+        if (nodes[i] && roles.roles[i].needsLevels) levels(nodes[i]);
+    rate(edge, known, known ? baseValue(scenario, scales) : 0.0f);
 }
 
 void Walk::edge(const Node* edge) {
     const Node* first = edge->first_node();
-    const char* k = getAtt("k", first);
+    const EdgeEntries entries = readEdgeEntries(first);
+    const char* k = entries[EdgeEntries::K];
     if (!k) {
         stop(startOf(edge), edge, describeElement(edge) + ": no \"k\" entry");
         return;
     }
     Reading r = readNumber(k);
-    if (r.value == 0.0) {
+    if (dropsReaction(k)) {
         ++use.edgesSkipped;
-        if (r.nothing)
+        if (r.nothing())
             findings_.warning(k, edge,
                               describeElement(edge) + ": \"k\" " + quoted(k) +
                                   " holds no number and reads as 0: the reaction is dropped from the model");
-        else if (!r.whole)
+        else if (!r.whole())
             findings_
                 .warning(k, edge,
                          describeElement(edge) + ": \"k\" " + quoted(k) + " reads as 0 (the number stops before " +
-                             quoted(std::string(r.rest).c_str()) + "): the reaction is dropped from the model")
-                .note(k, r.rest.substr(0, 1) == "," ? "write the decimal point as \".\""
+                             quoted(std::string(r.rest()).c_str()) + "): the reaction is dropped from the model")
+                .note(k, r.rest().substr(0, 1) == "," ? "write the decimal point as \".\""
                                                      : "a rate constant is one number, such as 0.02 or 2e-2");
         return;
     }
     rateConstant(edge, k, r);
 
-    const char* scenario = getAtt("scenario", first);
+    const char* scenario = entries[EdgeEntries::Scenario];
     const char* type = getArrowType(first);
-    const char* inc = getAtt("increment", first);
+    const char* inc = entries[EdgeEntries::Increment];
     if (!type) {
         Finding& f = stop(startOf(edge), edge,
                           describeElement(edge) + " has no \"cy:targetArrow\" on its first \"graphics\" child "
                                                   "(the converter's check \"type\")");
         std::string hint = arrowHint(edge);
         if (!hint.empty()) f.note(startOf(edge), hint);
-    } else if (!sameText(type, "6") && trimmed(type) == "6") {
+    } else if (!isActivation(type) && trimmed(type) == "6") {
         findings_.warning(type, edge,
                           describeElement(edge) + ": cy:targetArrow " + quoted(type) +
                               " is not exactly \"6\", so the edge is not an activation");
     }
-    bool activation = type && sameText(type, "6");
+    bool activation = type && isActivation(type);
     ++use.processes;
     std::string process = "Reaction" + std::to_string(use.processes);
 
     if (!inc) {
         stop(startOf(edge), edge, describeElement(edge) + " has no \"increment\" entry");
     } else {
-        if (type && activation != (readInteger(inc) > 0))
+        if (type && !incrementFits(activation, inc))
             stop(startOf(edge), edge,
                  describeElement(edge) +
                      (activation ? " is an activation (arrow type \"6\") but its increment " + quoted(inc) +
@@ -287,10 +275,10 @@ void Walk::edge(const Node* edge) {
         stop(startOf(edge), edge, describeElement(edge) + " has no \"scenario\" entry");
         return;
     }
-    if (sameText(scenario, "2")) scenario2(edge);
-    else if (sameText(scenario, "1")) scenario10(edge, true);
-    else if (sameText(scenario, "0")) scenario10(edge, false);
-    else {
+    Scenario chosen = scenarioOf(scenario);
+    if (chosen != Scenario::Unknown) {
+        reactants(edge, entries, chosen);
+    } else {
         Finding& f = findings_.error(scenario, edge,
                                      describeElement(edge) + ": \"scenario\" " + quoted(scenario) +
                                          " is none of 0, 1 and 2: " + process +

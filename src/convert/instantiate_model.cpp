@@ -1,18 +1,18 @@
 #include "convert/instantiate_model.h"
 
 #include <cstdint>
-#include <cstdlib>
 #include <limits>
 
 #include "base/failure.h"
 #include "base/printable.h"
-#include "convert/edge_entries.h"
+#include "network/edge_entries.h"
 #include "convert/messages.h"
 #include "convert/reactant_facts.h"
 #include "convert/scenario_bindings.h"
 #include "convert/template_cache.h"
 #include "network/attribute_lookup.h"
 #include "network/element_description.h"
+#include "network/reaction_rules.h"
 
 namespace quorvel {
 namespace {
@@ -22,7 +22,7 @@ void checkIncrement(const Node* edge, const char* type, const char* inc, bool ac
         failCheck(messages::checkIncrement, messages::instantiateModel,
                   describeElement(edge) + " has no \"increment\" entry", startOf(edge));
     }
-    if (activation != (std::atoi(inc) > 0)) {
+    if (!incrementFits(activation, inc)) {
         std::string detail = describeElement(edge) +
                              (activation ? " is an activation (arrow type \"6\") but its increment \""
                                          : " is not an activation (arrow type \"" + printable(type) +
@@ -52,7 +52,7 @@ void instantiateModel(const Network& network, Model& model) {
         const EdgeEntries entries = readEdgeEntries(first);
         const char* k = entries[EdgeEntries::K];
         if (!k) failAt(messages::instantiateModel, edge, "no \"k\" entry");
-        if (std::strtod(k, nullptr) == 0.0) continue;
+        if (dropsReaction(k)) continue;
 
         const char* scenario = entries[EdgeEntries::Scenario];
         const char* type = getArrowType(first);
@@ -62,7 +62,7 @@ void instantiateModel(const Network& network, Model& model) {
                       describeElement(edge) + " has no \"cy:targetArrow\" on its first \"graphics\" child",
                       startOf(edge));
         }
-        bool activation = sameText(type, "6");
+        bool activation = isActivation(type);
 
         if (counter == std::numeric_limits<std::int32_t>::max()) {
             throw Failure(FailureKind::Content,
@@ -79,9 +79,12 @@ void instantiateModel(const Network& network, Model& model) {
         }
 
         ReactionContext context{network, model, edge, entries, facts, cache, inc, k, activation, model.processNames.back()};
-        if (sameText(scenario, "2")) instantiateScenario2(context, templates, list);
-        else if (sameText(scenario, "1")) instantiateScenario1(context, templates, list);
-        else if (sameText(scenario, "0")) instantiateScenario0(context, templates, list);
+        switch (scenarioOf(scenario)) {
+        case Scenario::Two: instantiateScenario2(context, templates, list); break;
+        case Scenario::One: instantiateScenario1(context, templates, list); break;
+        case Scenario::Zero: instantiateScenario0(context, templates, list); break;
+        case Scenario::Unknown: break;  // a process without a template, as written
+        }
     }
 }
 

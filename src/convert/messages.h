@@ -17,11 +17,9 @@ constexpr const char* writeModel = "writeModel";
 constexpr const char* checkIncrement = "inc && activation == (atoi(inc) > 0)";
 constexpr const char* checkType = "type";
 constexpr const char* checkScenario = "scenario";
-constexpr const char* checkFrom = "from";
-constexpr const char* checkTo = "to";
-constexpr const char* checkFrom1 = "from1";
-constexpr const char* checkFrom2 = "from2";
 constexpr const char* checkName = "name";
+// The checks of a missing reactant (from, to, from1, from2) belong to the
+// scenario roles of network/reaction_rules.h.
 
 }  // namespace quorvel::messages
 

@@ -4,7 +4,7 @@
 #include <string_view>
 #include <utility>
 
-#include "convert/rate_scale.h"
+#include "network/rate_scale.h"
 #include "network/attribute_lookup.h"
 
 namespace quorvel {

@@ -1,18 +1,11 @@
 #include "convert/reactant_naming.h"
 
-#include "base/bytes.h"
 #include "convert/messages.h"
 #include "network/attribute_lookup.h"
 #include "network/element_description.h"
+#include "network/reactant_name.h"
 
 namespace quorvel {
-
-void modelName(std::string_view source, std::string& name) {
-    name.assign(source);
-    for (char& c : name) {
-        if (!isAsciiAlnum(static_cast<unsigned char>(c))) c = '_';
-    }
-}
 
 const std::string& getReactantName(const Node* first, const Node* node, ReactantTable& reactants) {
     const char* source = reactantNameSource(getAtt("canonicalName", first), getAtt("moleculeType", first), node);
@@ -21,8 +14,7 @@ const std::string& getReactantName(const Node* first, const Node* node, Reactant
 }
 
 const char* reactantNameSource(const char* canonicalName, const char* moleculeType, const Node* node) {
-    const char* source = canonicalName;
-    if (!source || sameText(source, " ")) source = moleculeType;
+    const char* source = nameSource(canonicalName, moleculeType);
     if (!source) {
         std::string where = node ? describeElement(node) : std::string("a reactant node");
         failCheck(messages::checkName, messages::getReactantName,

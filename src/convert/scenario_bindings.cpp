@@ -1,14 +1,14 @@
 #include "convert/scenario_bindings.h"
 
-#include <cstdlib>
 #include <string_view>
 
 #include "base/printable.h"
 #include "convert/messages.h"
-#include "convert/rate_scale.h"
 #include "convert/reactant_naming.h"
 #include "network/attribute_lookup.h"
 #include "network/element_description.h"
+#include "network/rate_scale.h"
+#include "network/reaction_rules.h"
 
 namespace quorvel {
 namespace {
@@ -17,27 +17,24 @@ const char* const owner = messages::instantiateModel;
 
 [[noreturn]] void failAt(const Node* element, const std::string& what) { quorvel::failAt(owner, element, what); }
 
-// An entry the edge must carry; its absence fails `check`.
-const char* required(const char* value, const char* check, const ReactionContext& context,
-                     const char* what) {
-    if (!value)
-        failCheck(check, owner, describeElement(context.edge) + " has no " + what, startOf(context.edge));
-    return value;
+// The text naming the role's node; its absence fails the role's check.
+const char* keyOf(const ReactantRole& role, const ReactionContext& context) {
+    const char* key = role.attribute ? getAttribute(role.key, context.edge) : context.entries[role.entry];
+    if (!key)
+        failCheck(role.check, owner,
+                  describeElement(context.edge) + " has no \"" + role.key + "\" " +
+                      (role.attribute ? "attribute" : "entry"),
+                  startOf(context.edge));
+    return key;
 }
 
-const Node* findNode(const Node* (Network::*lookUp)(std::string_view) const, const char* key,
-                     const char* keyKind, const char* entry, const ReactionContext& context) {
-    const Node* node = (context.network.*lookUp)(key);
+const Node* findNode(const ReactantRole& role, const char* key, const ReactionContext& context) {
+    const Node* node = role.attribute ? context.network.nodeById(key) : context.network.nodeByLabel(key);
     if (!node)
-        failAt(context.edge, std::string("no node has the ") + keyKind + " \"" + printable(key) +
-                                 "\" named by " + entry);
+        failAt(context.edge, std::string("no node has the ") + (role.attribute ? "id" : "label") + " \"" +
+                                 printable(key) + "\" named by \"" + role.key + "\"");
     return node;
 }
-
-// A reactant node sits anywhere in the document; its first walk (for its
-// name) would wait on memory child by child. Asking for all of it at once
-// lets those waits overlap, and those of the reaction's other reactants.
-void prefetchReactant(const ReactionContext& context, const Node* node) { context.facts.prefetch(node); }
 
 // What getReactantName gives for the node, read once per node.
 const std::string& nameOf(const ReactionContext& context, const Node* node) {
@@ -58,28 +55,39 @@ float scaleOf(const ReactionContext& context, const Node* node) {
     return facts.scale;
 }
 
-bool isTrue(const char* text) { return text && sameText(text, "true"); }
-
-void noteIncrease(const ReactionContext& context, const std::string& name) {
-    if (std::atoi(context.inc) > 0) context.model.increasedReactants.insert(name, true);
-}
-
-// Source and target of a scenario "1" or "0" edge, by node id.
-struct SourceTarget {
-    const Node* source;
-    const Node* target;
+// A scenario's reactants, resolved in the order of its roles: every key,
+// then every node, their names, the scales, the levels, each step failing
+// at its first missing value.
+struct Reactants {
+    const std::string* names[3];
+    const char* levels[3];  // null where the role needs none
+    float x;                // the rate's base value
 };
 
-SourceTarget sourceAndTarget(const ReactionContext& context) {
-    const char* from = getAttribute("source", context.edge);
-    const char* to = getAttribute("target", context.edge);
-    required(from, messages::checkFrom, context, "\"source\" attribute");
-    required(to, messages::checkTo, context, "\"target\" attribute");
-    SourceTarget nodes{findNode(&Network::nodeById, from, "id", "\"source\"", context),
-                       findNode(&Network::nodeById, to, "id", "\"target\"", context)};
-    prefetchReactant(context, nodes.source);
-    prefetchReactant(context, nodes.target);
-    return nodes;
+Reactants resolve(const ReactionContext& context, Scenario scenario) {
+    const ScenarioRoles& roles = rolesOf(scenario);
+    const char* keys[3];
+    const Node* nodes[3];
+    for (std::size_t i = 0; i < roles.count; ++i) keys[i] = keyOf(roles.roles[i], context);
+    for (std::size_t i = 0; i < roles.count; ++i) nodes[i] = findNode(roles.roles[i], keys[i], context);
+    // A reactant node sits anywhere in the document; its first walk (for
+    // its name) would wait on memory child by child. Asking for all of it
+    // at once lets those waits overlap, and those of the other reactants.
+    for (std::size_t i = 0; i < roles.count; ++i) context.facts.prefetch(nodes[i]);
+    Reactants r{};
+    for (std::size_t i = 0; i < roles.count; ++i) r.names[i] = &nameOf(context, nodes[i]);
+    float scales[3];
+    std::size_t scaled = 0;
+    for (std::size_t i = 0; i < roles.count; ++i)
+        if (roles.roles[i].needsScale) scales[scaled++] = scaleOf(context, nodes[i]);
+    for (std::size_t i = 0; i < roles.count; ++i)
+        if (roles.roles[i].needsLevels) r.levels[i] = levelsOf(context, nodes[i]);
+    r.x = baseValue(scenario, scales);
+    return r;
+}
+
+void noteIncrease(const ReactionContext& context, const std::string& name) {
+    if (isIncrease(context.inc)) context.model.increasedReactants.insert(name, true);
 }
 
 void appendCommon(SubstitutionList& list, const ReactionContext& context, float x) {
@@ -118,76 +126,32 @@ void writeScenario12(const ReactionContext& context, const TemplateText& chosen,
 }  // namespace
 
 void instantiateScenario2(const ReactionContext& context, const TemplateSet& templates, SubstitutionList& list) {
-    const char* from1 = context.entries[EdgeEntries::ReactantE1];
-    const char* from2 = context.entries[EdgeEntries::ReactantE2];
-    const char* to = context.entries[EdgeEntries::OutputReactant];
-    required(from1, messages::checkFrom1, context, "\"_REACTANT_E1\" entry");
-    required(from2, messages::checkFrom2, context, "\"_REACTANT_E2\" entry");
-    required(to, messages::checkTo, context, "\"output reactant\" entry");
-
-    const Node* e1 = findNode(&Network::nodeByLabel, from1, "label", "\"_REACTANT_E1\"", context);
-    const Node* e2 = findNode(&Network::nodeByLabel, from2, "label", "\"_REACTANT_E2\"", context);
-    const Node* o = findNode(&Network::nodeByLabel, to, "label", "\"output reactant\"", context);
-    prefetchReactant(context, e1);
-    prefetchReactant(context, e2);
-    prefetchReactant(context, o);
-
-    const std::string& nameE1 = nameOf(context, e1);
-    const std::string& nameE2 = nameOf(context, e2);
-    const std::string& nameO = nameOf(context, o);
-
-    bool active1 = isTrue(context.entries[EdgeEntries::ActiveE1]);
-    bool active2 = isTrue(context.entries[EdgeEntries::ActiveE2]);
+    Reactants r = resolve(context, Scenario::Two);
+    bool active1 = isActiveFlag(context.entries[EdgeEntries::ActiveE1]);
+    bool active2 = isActiveFlag(context.entries[EdgeEntries::ActiveE2]);
     const TemplateText& chosen = active1 ? (active2 ? templates.scenario12AB : templates.scenario12A)
                                          : (active2 ? templates.scenario12B : templates.scenario12);
-
-    noteIncrease(context, nameO);
-
-    float scaleE1 = scaleOf(context, e1);
-    float scaleE2 = scaleOf(context, e2);
-    float scaleO = scaleOf(context, o);
-    float product = scaleE1 * scaleE2;
-    float quotient = product / scaleO;
-    float x = 1.0f / quotient;
-
-    // A braced list is evaluated in order, so the levels are looked up,
-    // and fail, in the order of the placeholders.
+    noteIncrease(context, *r.names[2]);
     writeScenario12(context, chosen, list,
-                    {nameE1, nameE2, nameO, levelsOf(context, e1), levelsOf(context, e2), levelsOf(context, o)}, x);
+                    {*r.names[0], *r.names[1], *r.names[2], r.levels[0], r.levels[1], r.levels[2]}, r.x);
 }
 
 void instantiateScenario1(const ReactionContext& context, const TemplateSet& templates, SubstitutionList& list) {
-    SourceTarget nodes = sourceAndTarget(context);
-    const std::string& nameS = nameOf(context, nodes.source);
-    const std::string& nameT = nameOf(context, nodes.target);
-
+    Reactants r = resolve(context, Scenario::One);
     const TemplateText& chosen = context.activation ? templates.scenario12A : templates.scenario12AB;
-    noteIncrease(context, nameT);
-
-    float x = 1.0f / scaleOf(context, nodes.source);
-
-    const char* levelsS = levelsOf(context, nodes.source);
-    const char* levelsT = levelsOf(context, nodes.target);
-    writeScenario12(context, chosen, list, {nameS, nameT, nameT, levelsS, levelsT, levelsT}, x);
+    noteIncrease(context, *r.names[1]);
+    writeScenario12(context, chosen, list,
+                    {*r.names[0], *r.names[1], *r.names[1], r.levels[0], r.levels[1], r.levels[1]}, r.x);
 }
 
 void instantiateScenario0(const ReactionContext& context, const TemplateSet& templates, SubstitutionList& list) {
-    SourceTarget nodes = sourceAndTarget(context);
-    const std::string& nameS = nameOf(context, nodes.source);
-    const std::string& nameT = nameOf(context, nodes.target);
-
-    noteIncrease(context, nameT);
-
-    float scaleS = scaleOf(context, nodes.source);
-    float scaleT = scaleOf(context, nodes.target);
-    float quotient = scaleS / scaleT;
-    float x = 1.0f / quotient;
-
+    Reactants r = resolve(context, Scenario::Zero);
+    noteIncrease(context, *r.names[1]);
     list.clear();
-    list.append("_A", nameS);
-    list.append("_B", nameT);
-    list.append("_MAXB", levelsOf(context, nodes.target));
-    appendCommon(list, context, x);
+    list.append("_A", *r.names[0]);
+    list.append("_B", *r.names[1]);
+    list.append("_MAXB", r.levels[1]);
+    appendCommon(list, context, r.x);
     list.append("_SCENARIO0", context.processName);
     context.cache.write(templates.scenario0, context.model.body, list);
 }

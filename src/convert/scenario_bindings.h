@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "convert/edge_entries.h"
+#include "network/edge_entries.h"
 #include "convert/model.h"
 #include "convert/reactant_facts.h"
 #include "convert/substitution.h"

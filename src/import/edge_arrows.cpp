@@ -1,41 +1,15 @@
 #include "import/edge_arrows.h"
 
-#include <cstdlib>
 #include <string>
 
 #include "base/printable.h"
 #include "import/markup_insertion.h"
+#include "network/arrow_shapes.h"
 #include "network/attribute_lookup.h"
 #include "network/element_description.h"
+#include "network/reaction_rules.h"
 
 namespace quorvel {
-namespace {
-
-struct ShapeNumber {
-    const char* shape;
-    const char* number;
-};
-
-// The 2.x end types in their edge-colour variant, which the 2.x editor
-// wrote for arrows drawn in the edge's colour; except that DELTA, which
-// the 3.x styles draw for activations, is 6 like ARROW (its own number, 3,
-// would not be an activation to the converter).
-constexpr ShapeNumber shapeNumbers[] = {
-    {"ARROW", "6"},    {"DELTA", "6"},        {"T", "15"},           {"CIRCLE", "12"},
-    {"DIAMOND", "9"},  {"HALF_TOP", "16"},    {"HALF_BOTTOM", "17"},
-};
-
-// The converter's own reading of an increment.
-bool increases(const char* increment) { return std::atoi(increment) > 0; }
-
-}  // namespace
-
-const char* arrowNumber(const char* shape) {
-    for (const ShapeNumber& entry : shapeNumbers) {
-        if (sameText(shape, entry.shape)) return entry.number;
-    }
-    return nullptr;
-}
 
 void giveArrow(const LoadedText& text, const Node* edge, std::vector<Edit>& edits, ImportReport& report) {
     const Node* first = edge->first_node();
@@ -51,7 +25,7 @@ void giveArrow(const LoadedText& text, const Node* edge, std::vector<Edit>& edit
     if (number) {
         reason = "from its target arrow shape \"" + printable(shape) + "\"";
         bool activation = sameText(number, "6");
-        if (increment && activation != increases(increment))
+        if (increment && activation != isIncrease(increment))
             report.warn(startOf(edge), what + ": its target arrow shape \"" + printable(shape) + "\" makes it " +
                                            (activation ? "an activation" : "no activation") +
                                            " but its increment \"" + printable(increment) + "\" is " +
@@ -67,7 +41,7 @@ void giveArrow(const LoadedText& text, const Node* edge, std::vector<Edit>& edit
                                            " and it has no \"increment\" entry: no \"cy:targetArrow\" added");
             return;
         }
-        number = increases(increment) ? "6" : "15";
+        number = isIncrease(increment) ? "6" : "15";
         reason = "from its increment \"" + printable(increment) + "\", as " + because;
     }
 

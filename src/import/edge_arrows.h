@@ -12,10 +12,6 @@
 
 namespace quorvel {
 
-// The 2.x number of a 3.x target arrow shape, or null for a shape that has
-// none (NONE among them).
-const char* arrowNumber(const char* shape);
-
 // Gives an edge whose first `graphics` child lacks `cy:targetArrow` one:
 // from its EDGE_TARGET_ARROW_SHAPE, or, where that is NONE, absent or has
 // no number, from the sign of its "increment" (above 0: 6, else 15). An

@@ -1,8 +1,7 @@
 #include "network/network.h"
 
-#include <cstdlib>
-
 #include "network/attribute_lookup.h"
+#include "network/numbers.h"
 
 namespace quorvel {
 namespace {
@@ -16,8 +15,6 @@ const Node* lookUp(const NodeIndex& index, std::string_view key) {
 
 const Node* Network::nodeByLabel(std::string_view label) const { return lookUp(nodesByLabel, label); }
 const Node* Network::nodeById(std::string_view id) const { return lookUp(nodesById, id); }
-
-float readSetting(const char* text) { return static_cast<float>(std::strtod(text, nullptr)); }
 
 void indexGraph(const Node* first, Network& network) {
     for (const Node* child = first; child; child = child->next_sibling()) {

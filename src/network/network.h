@@ -35,7 +35,4 @@ Network readGraphs(const Node* first);
 // Indexes the `node` and `edge` children among `first` and its siblings.
 void indexGraph(const Node* first, Network& network);
 
-// The number conversion of graph settings: strtod, rounded to float.
-float readSetting(const char* text);
-
 }  // namespace quorvel

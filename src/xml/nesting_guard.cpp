@@ -1,10 +1,12 @@
 #include "xml/nesting_guard.h"
 
 #include <string>
+#include <vector>
 
 #include <rapidxml/rapidxml.hpp>
 
 #include "base/failure.h"
+#include "xml/tag_nesting.h"
 
 namespace quorvel {
 namespace {
@@ -28,10 +30,12 @@ constexpr PlainBytes plainInText('<');
 constexpr PlainBytes plainInDoubleQuotes('"');
 constexpr PlainBytes plainInSingleQuotes('\'');
 
+// With `tags`, also pairs every end tag with its start tag; without, it
+// costs the converter nothing, which reads such a file as the parser does.
 class Scanner {
 public:
-    Scanner(const char* text, std::size_t limit)
-        : p_(reinterpret_cast<const unsigned char*>(text)), limit_(limit) {}
+    Scanner(const char* text, std::size_t limit, TagNesting* tags)
+        : p_(reinterpret_cast<const unsigned char*>(text)), limit_(limit), tags_(tags) {}
 
     // Returns when the text ends or the parser would stop with an error.
     void run() {
@@ -44,9 +48,15 @@ public:
             } else {
                 // Character data.
                 if (!skipData(plainInText)) return;
-                if (!*p_) return;
+                if (!*p_) {
+                    // The parser says only "unexpected end of data", here.
+                    if (tags_) tags_->leftOpen = reinterpret_cast<const char*>(open_.back());
+                    return;
+                }
                 if (p_[1] == '/') {
+                    const unsigned char* end = p_;
                     if (!closingTag()) return;
+                    if (tags_) pairEndTag(end);
                     --depth;
                     continue;
                 }
@@ -71,13 +81,30 @@ public:
                                          " levels",
                                      reinterpret_cast<const char*>(open));
                 }
-                if (opened) ++depth;
+                if (opened) {
+                    ++depth;
+                    if (tags_) open_.push_back(open);
+                }
             }
             }
         }
     }
 
 private:
+    static std::string_view nameAt(const unsigned char* tag) {
+        return tagName(reinterpret_cast<const char*>(tag));
+    }
+
+    // The parser closes the innermost open element whatever the end tag
+    // names; so does this, noting where the names differ.
+    void pairEndTag(const unsigned char* end) {
+        const unsigned char* start = open_.back();
+        open_.pop_back();
+        if (nameAt(end) != nameAt(start))
+            tags_->mismatches.push_back(
+                TagMismatch{reinterpret_cast<const char*>(end), reinterpret_cast<const char*>(start)});
+    }
+
     void skipWhitespace() {
         while (isWhitespace(*p_)) ++p_;
     }
@@ -228,10 +255,12 @@ private:
 
     const unsigned char* p_;
     std::size_t limit_;
+    TagNesting* tags_;
+    std::vector<const unsigned char*> open_;  // the '<' of each open element, with `tags`
 };
 
 }  // namespace
 
-void guardParse(const char* text, std::size_t limit) { Scanner(text, limit).run(); }
+void guardParse(const char* text, std::size_t limit, TagNesting* tags) { Scanner(text, limit, tags).run(); }
 
 }  // namespace quorvel

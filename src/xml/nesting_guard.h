@@ -10,6 +10,8 @@ namespace quorvel {
 // Element nesting accepted in an input; real networks use fewer than ten.
 constexpr std::size_t maxNestingDepth = 1000;
 
+struct TagNesting;
+
 // Mirrors the parser's reading of the text (parse flags 0) without changing
 // it. Throws Failure (FailureKind::Syntax) at the first element nested
 // deeper than `limit`, and at a numeric character reference the parser
@@ -17,6 +19,11 @@ constexpr std::size_t maxNestingDepth = 1000;
 // itself would place in text it has already rewritten. Where the text is
 // malformed in any other way it stops and leaves the report to the parser,
 // which fails at the same place.
-void guardParse(const char* text, std::size_t limit = maxNestingDepth);
+//
+// With `tags` it also records every end tag whose name differs from its
+// start tag's, which the parser lets by, and the start tag of the
+// innermost element still open where the text ends, which the parser
+// reports only at the end.
+void guardParse(const char* text, std::size_t limit = maxNestingDepth, TagNesting* tags = nullptr);
 
 }  // namespace quorvel

@@ -2,7 +2,8 @@
 # The checker's errors against the model checker's own parser: every case
 # of check-cases/ that the converter converts (with the real templates) is
 # checked, and its model loaded with utap-check. The checker must report
-# an error exactly when the model is rejected. Skipped (status 77) when
+# an error (other than a mismatched end tag in the input) exactly when the
+# model is rejected. Skipped (status 77) when
 # utap-check is absent.
 #
 #   check-utap.sh QUORVEL QUORVEL_CHECK SOURCE_DIR
@@ -29,7 +30,12 @@ for case_dir in "$src"/tests/e2e/check-cases/*/; do
     status=$?
     "$utap" --quiet "$tmp/model.xml" >"$tmp/utap" 2>&1
     rejected=$([ $? = 0 ] && echo no || echo yes)
-    flagged=$([ $status = 4 ] && echo yes || echo no)
+    # An end tag that does not match its start tag is an error about the
+    # input file alone: the converter reads it, and the model may be sound.
+    flagged=no
+    if [ $status = 4 ] && grep ': error: ' "$tmp/findings" | grep -vq 'does not match the start tag'; then
+        flagged=yes
+    fi
     compared=$((compared + 1))
     if [ "$rejected" != "$flagged" ]; then
         echo "FAIL $name: the model checker rejects the model: $rejected; the checker reports an error: $flagged"

@@ -3,13 +3,15 @@
 # dialect (handwritten-2x.xgmml): the imported input converts to the same
 # model and queries as that network does; importing the imported network
 # again, or the hand-written one, changes nothing and notes no change (the
-# warnings about what it cannot fix come again). Then a
-# full standard output ends an import with status 5 and one error.
+# warnings about what it cannot fix come again). quorvel-check does not
+# advise importing an imported network of any case. Then a full standard
+# output ends an import with status 5 and one error.
 #
-#   import-convert.sh QUORVEL-IMPORT QUORVEL TEMPLATES-DIR CASES-DIR
+#   import-convert.sh QUORVEL-IMPORT QUORVEL TEMPLATES-DIR CASES-DIR QUORVEL-CHECK
 set -u
 absolute() { echo "$(cd "$(dirname "$1")" && pwd)/$(basename "$1")"; }
 import=$(absolute "$1") quorvel=$(absolute "$2") templates=$(absolute "$3") cases=$(absolute "$4")
+checker=$(absolute "$5")
 
 tmp=$(mktemp -d "${TMPDIR:-/tmp}/quorvel-import.XXXXXX") || exit 2
 trap 'rm -rf "$tmp"' EXIT
@@ -22,6 +24,11 @@ fail() { echo "FAIL $*"; failed=1; }
 
 for dir in "$cases"/*/; do
   name=$(basename "$dir")
+  # Every case whose input imports, the ones without a 2.x twin too.
+  if [ -f "$dir/input.xgmml" ] && [ ! -f "$dir/args" ] && "$import" "$dir/input.xgmml" >checked.xgmml 2>/dev/null; then
+    "$checker" checked.xgmml >findings
+    grep -q 'quorvel-import' findings && fail "$name: quorvel-check advises importing the imported network: $(cat findings)"
+  fi
   [ -f "$dir/handwritten-2x.xgmml" ] || continue
   checked=$((checked + 1))
   cp "$dir/input.xgmml" input.xgmml

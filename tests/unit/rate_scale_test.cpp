@@ -1,4 +1,5 @@
-#include "convert/rate_scale.h"
+#include "network/rate_scale.h"
+#include "network/reaction_rules.h"
 
 #include <cmath>
 #include <limits>
@@ -43,10 +44,26 @@ INSTANTIATE_TEST_SUITE_P(
 // The base values of the worked examples, formed in single precision.
 TEST(BaseValue, workedExamplesInSinglePrecision) {
     const float s1 = reactantScale("1"), s2 = reactantScale("2"), s4 = reactantScale("4");
-    EXPECT_EQ(static_cast<double>(1.0f / s1), 0.06666667014360428);
-    EXPECT_EQ(1.0f / (s1 / s2), 2.0f);
-    EXPECT_EQ(1.0f / (s2 / s1), 0.5f);
-    EXPECT_EQ(static_cast<double>(1.0f / ((s1 * s2) / s4)), 0.13333334028720856);
+    const float source1[] = {s1}, source1Target2[] = {s1, s2}, source2Target1[] = {s2, s1},
+                inputs12Output4[] = {s1, s2, s4};
+    EXPECT_EQ(static_cast<double>(baseValue(Scenario::One, source1)), 0.06666667014360428);
+    EXPECT_EQ(baseValue(Scenario::Zero, source1Target2), 2.0f);
+    EXPECT_EQ(baseValue(Scenario::Zero, source2Target1), 0.5f);
+    EXPECT_EQ(static_cast<double>(baseValue(Scenario::Two, inputs12Output4)), 0.13333334028720856);
+}
+
+struct ScenarioCase {
+    const char* text;
+    Scenario scenario;
+};
+
+// Only the exact texts choose a scenario; the checker reports the others.
+TEST(ScenarioOf, takesOnlyTheExactTexts) {
+    for (ScenarioCase c : {ScenarioCase{"0", Scenario::Zero}, ScenarioCase{"1", Scenario::One},
+                           ScenarioCase{"2", Scenario::Two}, ScenarioCase{" 1", Scenario::Unknown},
+                           ScenarioCase{"02", Scenario::Unknown}, ScenarioCase{"3", Scenario::Unknown},
+                           ScenarioCase{"", Scenario::Unknown}})
+        EXPECT_EQ(scenarioOf(c.text), c.scenario) << '"' << c.text << '"';
 }
 
 struct RateCase {

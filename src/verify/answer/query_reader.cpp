@@ -4,6 +4,7 @@
 
 #include "base/bytes.h"
 #include "base/failure.h"
+#include "base/model_words.h"
 #include "verify/answer/failed_conversion.h"
 #include "verify/model/expression_compiler.h"
 #include "verify/model/expression_parser.h"
@@ -33,13 +34,10 @@ Query readQuery(std::string_view text, const char* where, const Model& model) {
         q.probability = stochastic::readProbability(placed, model);
         return q;
     }
-    for (const char* other : {"sup", "inf", "bounds", "control", "control_t", "strategy", "saveStrategy",
-                              "loadStrategy", "minE", "maxE", "minPr", "maxPr"}) {
-        if (first == other) {
-            q.kind = QueryKind::Unsupported;
-            q.reason = "\"" + std::string(first) + "\" queries are not answered by the built-in engine";
-            return q;
-        }
+    if (opensQuery(first)) {
+        q.kind = QueryKind::Unsupported;
+        q.reason = "\"" + std::string(first) + "\" queries are not answered by the built-in engine";
+        return q;
     }
     TokenStream in(placed, tokenize(placed));
     Token path = in.peek();

@@ -230,7 +230,7 @@ ModelSyntax readModelSyntax(const Document& document, const Source& source, cons
 
 Model readModel(Source& source) {
     std::string written(source.data(), source.size());
-    std::unique_ptr<Document> document = parse(source);
+    std::unique_ptr<Document> document = parseStrict(source);
     ModelSyntax syntax = readModelSyntax(*document, source, written.data());
     return buildModel(syntax);
 }

@@ -11,6 +11,7 @@ namespace quorvel::fuzz {
 namespace {
 
 constexpr std::string_view stopNote = "quorvel-check: note: quorvel stops at this error, the first it meets";
+constexpr std::string_view mismatchText = "does not match the start tag";
 
 std::vector<std::string_view> linesOf(std::string_view text) {
     std::vector<std::string_view> lines;
@@ -111,11 +112,24 @@ std::string compareWithChecker(const CaseResult& conversion, const CheckerResult
 
     std::string_view converterLine = conversion.err;
     switch (conversion.status) {
-    case 3:
-        if (checker.status != 3 || lines.size() < 2 || placeOf(lines[0], "quorvel-check").empty() ||
-            placeOf(lines[0], "quorvel-check") != placeOf(converterLine, "quorvel"))
-            return failure + "the converter fails to parse at another place: " + conversion.err;
+    case 3: {
+        // One error is the parse failure; the others are end tags that do
+        // not match, which the converter lets by. An element left open is
+        // placed at its start tag and names the converter's place.
+        std::vector<std::string_view> failures;
+        for (std::size_t i = 0; i + 1 < lines.size(); ++i)
+            if (!placeOf(lines[i], "quorvel-check").empty() && lines[i].find(mismatchText) == std::string_view::npos)
+                failures.push_back(lines[i]);
+        std::string_view at = placeOf(converterLine, "quorvel");
+        bool same = failures.size() == 1 && !at.empty() && placeOf(failures[0], "quorvel-check") == at;
+        std::string fileEnd = "the file ends at " + std::string(at.substr(at.find(':') + 1)) + " before its end tag";
+        bool leftOpen = failures.size() == 1 && !at.empty() &&
+                        converterLine.find("unexpected end of data") != std::string_view::npos &&
+                        failures[0].find(fileEnd) != std::string_view::npos;
+        if (checker.status != 3 || !(same || leftOpen))
+            return failure + "the converter fails to parse at another place: " + conversion.err + checker.out;
         break;
+    }
     case 4:
         if (stops != 1 || stopPlace != placeOf(converterLine, "quorvel"))
             return failure + "no single stop at the converter's place: " + conversion.err + checker.out;

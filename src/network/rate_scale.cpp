@@ -1,8 +1,7 @@
-#include "convert/rate_scale.h"
+#include "network/rate_scale.h"
 
 #include <cstdio>
 #include <cstdlib>
-
 
 namespace quorvel {
 

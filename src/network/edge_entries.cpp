@@ -1,4 +1,4 @@
-#include "convert/edge_entries.h"
+#include "network/edge_entries.h"
 
 #include <string_view>
 
@@ -7,10 +7,9 @@
 namespace quorvel {
 
 EdgeEntries readEdgeEntries(const Node* first) {
-    // In the order of EdgeEntries::Key.
     static constexpr std::string_view keys[EdgeEntries::Count] = {
-        "k", "scenario", "increment", "_REACTANT_E1", "_REACTANT_E2", "output reactant", "_REACTANT_ACT_E1",
-        "_REACTANT_ACT_E2"};
+        edgeEntryKeys[0], edgeEntryKeys[1], edgeEntryKeys[2], edgeEntryKeys[3],
+        edgeEntryKeys[4], edgeEntryKeys[5], edgeEntryKeys[6], edgeEntryKeys[7]};
     EdgeEntries entries;
     getAtts(first, keys, entries.values, EdgeEntries::Count);
     return entries;

@@ -14,6 +14,11 @@ struct EdgeEntries {
     const char* operator[](Key key) const { return values[key]; }
 };
 
+// The key of each entry, in the order of EdgeEntries::Key.
+inline constexpr const char* edgeEntryKeys[EdgeEntries::Count] = {
+    "k", "scenario", "increment", "_REACTANT_E1", "_REACTANT_E2", "output reactant", "_REACTANT_ACT_E1",
+    "_REACTANT_ACT_E2"};
+
 // `first` is the edge's first child (may be null).
 EdgeEntries readEdgeEntries(const Node* first);
 

@@ -1,0 +1,63 @@
+#include "network/reaction_rules.h"
+
+#include "network/numbers.h"
+#include "xml/xml.h"
+
+namespace quorvel {
+namespace {
+
+constexpr ReactantRole byLabel(EdgeEntries::Key entry, const char* check) {
+    return ReactantRole{edgeEntryKeys[entry], false, entry, check, true, true};
+}
+constexpr ReactantRole byId(const char* attribute, const char* check, bool scale, bool levels) {
+    return ReactantRole{attribute, true, EdgeEntries::Count, check, scale, levels};
+}
+
+constexpr ScenarioRoles scenario2{
+    {byLabel(EdgeEntries::ReactantE1, "from1"), byLabel(EdgeEntries::ReactantE2, "from2"),
+     byLabel(EdgeEntries::OutputReactant, "to")},
+    3};
+// Scenario "1" scales by the source alone; "0" writes only the target's
+// levels.
+constexpr ScenarioRoles scenario1{{byId("source", "from", true, true), byId("target", "to", false, true)}, 2};
+constexpr ScenarioRoles scenario0{{byId("source", "from", true, false), byId("target", "to", true, true)}, 2};
+
+}  // namespace
+
+Scenario scenarioOf(const char* text) {
+    if (sameText(text, "2")) return Scenario::Two;
+    if (sameText(text, "1")) return Scenario::One;
+    if (sameText(text, "0")) return Scenario::Zero;
+    return Scenario::Unknown;
+}
+
+const ScenarioRoles& rolesOf(Scenario scenario) {
+    return scenario == Scenario::Two ? scenario2 : scenario == Scenario::One ? scenario1 : scenario0;
+}
+
+float baseValue(Scenario scenario, const float* scales) {
+    switch (scenario) {
+    case Scenario::Two: {
+        float product = scales[0] * scales[1];
+        float quotient = product / scales[2];
+        return 1.0f / quotient;
+    }
+    case Scenario::One: return 1.0f / scales[0];
+    default: {
+        float quotient = scales[0] / scales[1];
+        return 1.0f / quotient;
+    }
+    }
+}
+
+bool dropsReaction(const char* k) { return readNumber(k).value == 0.0; }
+
+bool isActivation(const char* arrowType) { return sameText(arrowType, "6"); }
+
+bool isIncrease(const char* increment) { return readInteger(increment) > 0; }
+
+bool incrementFits(bool activation, const char* increment) { return activation == isIncrease(increment); }
+
+bool isActiveFlag(const char* text) { return text && sameText(text, "true"); }
+
+}  // namespace quorvel
