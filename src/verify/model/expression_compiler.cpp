@@ -151,7 +151,7 @@ private:
 
     Fragment name(const Expr& e) {
         const Symbol* s = c_.scope.find(e.name);
-        if (!s) fail(e.offset, undeclaredMessage(e.name, c_.scope));
+        if (!s) fail(e.offset, undeclaredMessage(e.name, c_.scope, c_.text.text(), e.offset));
         switch (s->kind) {
         case Symbol::Kind::Variable: return variable(s->index, e);
         case Symbol::Kind::Constant: {
@@ -386,16 +386,19 @@ private:
     }
 
     Fragment binary(const Expr& e) {
+        if (e.op == TokenKind::AndAnd || e.op == TokenKind::OrOr) return logical(e, *e.a, *e.b, false);
+        // Left first, whatever order the compiler gives arguments: the
+        // error reported is the first in the text.
+        Fragment a = compile(*e.a);
+        Fragment b = compile(*e.b);
         switch (e.op) {
-        case TokenKind::AndAnd:
-        case TokenKind::OrOr: return logical(e, *e.a, *e.b, false);
         case TokenKind::Less:
         case TokenKind::LessEqual:
         case TokenKind::Greater:
         case TokenKind::GreaterEqual:
         case TokenKind::EqualEqual:
-        case TokenKind::NotEqual: return compare(e.op, compile(*e.a), compile(*e.b));
-        default: return arithmetic(e, compile(*e.a), compile(*e.b));
+        case TokenKind::NotEqual: return compare(e.op, std::move(a), std::move(b));
+        default: return arithmetic(e, std::move(a), std::move(b));
         }
     }
 

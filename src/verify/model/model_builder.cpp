@@ -210,7 +210,7 @@ private:
 
     std::uint32_t assignable(const Expr& target, const Scope& scope, TokenStream& in) {
         const Symbol* s = scope.find(target.name);
-        if (!s) in.fail(target.offset, undeclaredMessage(target.name, scope));
+        if (!s) in.fail(target.offset, undeclaredMessage(target.name, scope, in.text().text(), target.offset));
         if (s->kind == Symbol::Kind::Constant)
             in.fail(target.offset, "the constant " + target.name + " cannot be assigned");
         if (s->kind != Symbol::Kind::Variable) in.fail(target.offset, "\"" + target.name + "\" is not a variable");

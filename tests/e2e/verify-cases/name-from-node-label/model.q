@@ -1,0 +1,2 @@
+E<> ERK == 4
+simulate [<=10] { ERK, c-Fos }
