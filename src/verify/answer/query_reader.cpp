@@ -14,6 +14,55 @@ namespace {
 
 bool space(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\f' || c == '\v'; }
 
+ExpressionOptions queryOptions() {
+    ExpressionOptions options;
+    options.queries = true;
+    return options;
+}
+
+bool atLeadsTo(const TokenStream& in) {
+    return in.peek().kind == TokenKind::MinusMinus && in.peek(1).kind == TokenKind::Greater;
+}
+
+void expectEnd(TokenStream& in) {
+    if (in.peek().kind != TokenKind::End) in.unexpected(in.peek(), "the end of the query");
+}
+
+// sup, inf and bounds: WORD [{ PREDICATE }] : E1, E2, ... The engine does
+// not answer them, but reads and checks them as it does every query.
+void readBoundQuery(TokenStream& in, const Model& model, const PlacedText& placed) {
+    CompileContext context{*model.globals, model, placed, true};
+    in.next();
+    if (in.accept(TokenKind::LeftBrace)) {
+        compileExpression(*parseExpression(in, queryOptions()), context, Wanted::Bool);
+        in.expect(TokenKind::RightBrace, "'}'");
+    }
+    in.expect(TokenKind::Colon, "':'");
+    do compileExpression(*parseExpression(in, queryOptions()), context, Wanted::Int);
+    while (in.accept(TokenKind::Comma));
+    expectEnd(in);
+}
+
+// f --> g, read and checked; false when the line is no leads-to query.
+bool readLeadsTo(const PlacedText& placed, const Model& model) {
+    TokenStream in(placed, tokenize(placed));
+    std::unique_ptr<Expr> left;
+    try {
+        left = parseExpression(in, queryOptions());
+    } catch (const Failure&) {
+        return false;  // not a formula: the caller says what a query is
+    }
+    if (!atLeadsTo(in)) return false;
+    in.next();
+    in.next();
+    std::unique_ptr<Expr> right = parseExpression(in, queryOptions());
+    expectEnd(in);
+    CompileContext context{*model.globals, model, placed, true};
+    compileExpression(*left, context, Wanted::Bool);
+    compileExpression(*right, context, Wanted::Bool);
+    return true;
+}
+
 Query readQuery(std::string_view text, const char* where, const Model& model) {
     refuseDiagnosticLine(text, where);
     Query q;
@@ -34,12 +83,13 @@ Query readQuery(std::string_view text, const char* where, const Model& model) {
         q.probability = stochastic::readProbability(placed, model);
         return q;
     }
+    TokenStream in(placed, tokenize(placed));
+    if (first == "sup" || first == "inf" || first == "bounds") readBoundQuery(in, model, placed);
     if (opensQuery(first)) {
         q.kind = QueryKind::Unsupported;
         q.reason = "\"" + std::string(first) + "\" queries are not answered by the built-in engine";
         return q;
     }
-    TokenStream in(placed, tokenize(placed));
     Token path = in.peek();
     bool e = in.atWord("E"), a = in.atWord("A");
     if ((e || a) && in.peek(1).kind == TokenKind::Less && in.peek(2).kind == TokenKind::Greater) {
@@ -50,22 +100,21 @@ Query readQuery(std::string_view text, const char* where, const Model& model) {
         q.kind = QueryKind::Unsupported;
         q.reason = "expectation queries (E[...]) need stochastic runs";
         return q;
+    } else if (readLeadsTo(placed, model)) {
+        q.kind = QueryKind::Unsupported;
+        q.reason = "leads-to (-->) queries are not answered by the built-in engine";
+        return q;
     } else {
         in.failAt(path, "expected a query (E<>, A[], E[], A<>, simulate or Pr), found " + in.describe(path));
     }
     in.next();
     in.next();
     in.next();
-    ExpressionOptions options;
-    options.queries = true;
-    auto formula = parseExpression(in, options);
-    const Token& rest = in.peek();
-    if (rest.kind == TokenKind::MinusMinus && in.peek(1).kind == TokenKind::Greater) {
-        q.kind = QueryKind::Unsupported;
-        q.reason = "leads-to (-->) queries are not answered by the built-in engine";
-        return q;
-    }
-    if (rest.kind != TokenKind::End) in.unexpected(rest, "the end of the query");
+    auto formula = parseExpression(in, queryOptions());
+    if (atLeadsTo(in))
+        in.failAt(in.peek(), "a leads-to query has no path quantifier: write f --> g, not " +
+                                 std::string(text.substr(0, 3)) + " f --> g");
+    expectEnd(in);
     CompileContext context{*model.globals, model, placed, true};
     q.formula = compileExpression(*formula, context, Wanted::Bool);
     return q;

@@ -155,7 +155,9 @@ private:
     std::unique_ptr<Expr> postfix() {
         auto e = primary();
         const Token& t = in_.peek();
-        if (t.kind == TokenKind::PlusPlus || t.kind == TokenKind::MinusMinus)
+        // In a query, "-->" after a formula is leads-to, for the query reader.
+        bool leadsTo = options_.queries && t.kind == TokenKind::MinusMinus && in_.peek(1).kind == TokenKind::Greater;
+        if ((t.kind == TokenKind::PlusPlus || t.kind == TokenKind::MinusMinus) && !leadsTo)
             in_.failAt(t, std::string("\"") + operatorName(t.kind) +
                               "\" inside an expression is not supported by the built-in engine (only as an assignment of its own)");
         if (t.kind == TokenKind::LeftBracket)

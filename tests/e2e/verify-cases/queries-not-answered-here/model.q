@@ -2,4 +2,4 @@ simulate 1 [<=200] { n }
 Pr[<=10](<> P.stop)
 E<> P.stop
 sup: n
-E<> P.busy --> P.idle
+P.busy --> P.idle

@@ -1,0 +1,3 @@
+E<> P.stop
+simulate 1 [<=10] { n }
+P.busy --> P.stop && Done

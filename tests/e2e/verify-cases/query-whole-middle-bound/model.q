@@ -1,0 +1,3 @@
+E<> P.stop
+sup{P.busy}: n, done +
+A[] n <= 3
