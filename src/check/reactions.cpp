@@ -255,7 +255,7 @@ void Walk::edge(const Node* edge) {
     }
     bool activation = type && isActivation(type);
     ++use.processes;
-    std::string process = "Reaction" + std::to_string(use.processes);
+    std::string process = processName(use.processes);
 
     if (!inc) {
         stop(startOf(edge), edge, describeElement(edge) + " has no \"increment\" entry");

@@ -6,6 +6,8 @@
 #pragma once
 
 #include <cstddef>
+#include <string>
+#include <string_view>
 
 #include "network/edge_entries.h"
 
@@ -59,5 +61,13 @@ bool incrementFits(bool activation, const char* increment);
 // An "_REACTANT_ACT_E1"/"_REACTANT_ACT_E2" entry makes its input active
 // only as the exact text "true".
 bool isActiveFlag(const char* text);
+
+// The process of the reaction numbered `number` (from 1, in edge order
+// among the reactions not dropped): "Reaction1", "Reaction2", ...
+std::string processName(std::size_t number);
+
+// Whether `name` is the process name of one of the first `processes`
+// reactions.
+bool isProcessName(std::string_view name, std::size_t processes);
 
 }  // namespace quorvel
