@@ -11,6 +11,7 @@
 #include "base/printable.h"
 #include "network/attribute_lookup.h"
 #include "network/element_description.h"
+#include "network/keys.h"
 #include "network/numbers.h"
 #include "network/reaction_rules.h"
 
@@ -122,7 +123,7 @@ void checkDocumentShape(const Source& source, const Document& document, const Ne
 void checkSettings(const Node* firstTop, Findings& findings) {
     for (const Node* top = firstTop; top; top = top->next_sibling()) {
         if (!isElement(top) || !hasName(top, "graph")) continue;
-        for (const char* key : {"seconds per point", "time scale factor"}) {
+        for (const char* key : graphKeys) {
             const char* text = getAtt(key, top->first_node());
             if (!text) continue;
             Reading r = readNumber(text);

@@ -197,8 +197,8 @@ void Walk::reactants(const Node* edge, const EdgeEntries& entries, Scenario scen
     for (std::size_t i = 0; i < roles.count; ++i)
         if (nodes[i]) name(nodes[i], edge);
     if (scenario == Scenario::Two) {
-        activeFlag(edge, edgeEntryKeys[EdgeEntries::ActiveE1], entries[EdgeEntries::ActiveE1]);
-        activeFlag(edge, edgeEntryKeys[EdgeEntries::ActiveE2], entries[EdgeEntries::ActiveE2]);
+        activeFlag(edge, edgeKeys[EdgeEntries::ActiveE1], entries[EdgeEntries::ActiveE1]);
+        activeFlag(edge, edgeKeys[EdgeEntries::ActiveE2], entries[EdgeEntries::ActiveE2]);
     }
     float scales[3] = {0, 0, 0};
     std::size_t scaled = 0;

@@ -8,7 +8,7 @@ namespace quorvel {
 namespace {
 
 constexpr ReactantRole byLabel(EdgeEntries::Key entry, const char* check) {
-    return ReactantRole{edgeEntryKeys[entry], false, entry, check, true, true};
+    return ReactantRole{edgeKeys[entry], false, entry, check, true, true};
 }
 constexpr ReactantRole byId(const char* attribute, const char* check, bool scale, bool levels) {
     return ReactantRole{attribute, true, EdgeEntries::Count, check, scale, levels};
