@@ -1,6 +1,7 @@
 #include "network/reaction_rules.h"
 
 #include "base/bytes.h"
+#include "network/attribute_lookup.h"
 #include "network/numbers.h"
 #include "xml/xml.h"
 
@@ -54,6 +55,11 @@ float baseValue(Scenario scenario, const float* scales) {
 }
 
 bool dropsReaction(const char* k) { return readNumber(k).value == 0.0; }
+
+bool isReaction(const Node* edge) {
+    const char* k = getAtt(edgeKeys[EdgeEntries::K], edge->first_node());
+    return k && !dropsReaction(k);
+}
 
 bool isActivation(const char* arrowType) { return sameText(arrowType, "6"); }
 

@@ -49,6 +49,9 @@ float baseValue(Scenario scenario, const float* scales);
 // template.
 bool dropsReaction(const char* k);
 
+// An edge the converter makes a reaction of: a "k" that is not dropped.
+bool isReaction(const Node* edge);
+
 // The arrow type that makes an edge an activation: exactly "6".
 bool isActivation(const char* arrowType);
 
