@@ -192,7 +192,8 @@ void Walk::reactants(const Node* edge, const EdgeEntries& entries, Scenario scen
     const Node* nodes[3] = {nullptr, nullptr, nullptr};
     for (std::size_t i = 0; i < roles.count; ++i) {
         const ReactantRole& role = roles.roles[i];
-        if (keys[i]) nodes[i] = endpoint(edge, keys[i], (std::string("\"") + role.key + "\"").c_str(), !role.attribute);
+        std::string entry = std::string("\"") + role.key + "\"";
+        if (keys[i]) nodes[i] = endpoint(edge, keys[i], entry.c_str(), !role.attribute);
     }
     for (std::size_t i = 0; i < roles.count; ++i)
         if (nodes[i]) name(nodes[i], edge);
