@@ -10,7 +10,9 @@
 #include "base/file_kind.h"
 #include "base/printable.h"
 #include "network/attribute_lookup.h"
+#include "network/edge_entries.h"
 #include "network/element_description.h"
+#include "network/keys.h"
 #include "network/numbers.h"
 #include "network/reaction_rules.h"
 
@@ -37,11 +39,12 @@ bool isTopGraph(const Node* element) {
 // Nodes and edges that are not children of a top-level graph, counted by
 // the element that holds them. One with the id of a node or edge directly
 // in a top-level graph is read as that copy, which quorvel-import makes of
-// a group's reactions and the nodes they name.
+// a group's reactions and the nodes a reaction names; the note suggests
+// quorvel-import only where it would copy something.
 void checkUnreached(const Document& document, const Network& network, Findings& findings) {
     struct Count {
         std::size_t nodes = 0, edges = 0;
-        bool reactions = false;  // some edge with a non-zero "k": quorvel-import would copy it
+        bool copies = false;  // quorvel-import would copy one of them into the top graph
     };
     std::unordered_set<std::string_view> topEdgeIds;
     for (const Node* edge : network.edges)
@@ -52,6 +55,10 @@ void checkUnreached(const Document& document, const Network& network, Findings& 
     };
     std::map<const Node*, Count> held;
     std::vector<const Node*> holders;
+    std::vector<const Node*> nested;     // nodes without a copy
+    std::vector<const Node*> reactions;  // the converter's, then nested ones without a copy
+    for (const Node* edge : network.edges)
+        if (isReaction(edge)) reactions.push_back(edge);
     std::vector<const Node*> stack;
     for (const Node* top = document.first_node(); top; top = top->next_sibling()) stack.push_back(top);
     while (!stack.empty()) {
@@ -64,10 +71,28 @@ void checkUnreached(const Document& document, const Network& network, Findings& 
             if (!held.count(holder)) holders.push_back(holder);
             Count& count = held[holder];
             (isNode ? count.nodes : count.edges) += 1;
-            const char* k = isEdge ? getAtt("k", element->first_node()) : nullptr;
-            if (k && !dropsReaction(k)) count.reactions = true;
+            if (isNode) nested.push_back(element);
+            else if (isReaction(element)) {
+                count.copies = true;
+                reactions.push_back(element);
+            }
         }
         for (const Node* child = element->first_node(); child; child = child->next_sibling()) stack.push_back(child);
+    }
+    // A nested node that a reaction names, where the top graph has no node
+    // by that id or label.
+    std::unordered_set<std::string_view> ids, labels;
+    for (const Node* edge : reactions) {
+        for (const char* end : {"source", "target"})
+            if (const char* id = getAttribute(end, edge); id && !network.nodeById(id)) ids.insert(id);
+        EdgeEntries entries = readEdgeEntries(edge->first_node());
+        for (EdgeEntries::Key key : {EdgeEntries::ReactantE1, EdgeEntries::ReactantE2, EdgeEntries::OutputReactant})
+            if (const char* label = entries[key]; label && !network.nodeByLabel(label)) labels.insert(label);
+    }
+    for (const Node* node : nested) {
+        const char* id = getAttribute("id", node);
+        const char* label = getAttribute("label", node);
+        if ((id && ids.count(id)) || (label && labels.count(label))) held[node->parent()].copies = true;
     }
     for (const Node* holder : holders) {
         if (!isElement(holder)) continue;
@@ -82,7 +107,7 @@ void checkUnreached(const Document& document, const Network& network, Findings& 
         if (hasName(holder, "graph"))
             f.note(startOf(holder), std::string("a nested graph, such as a group or a session's subnetwork: move its "
                                                 "nodes and edges into the top-level graph") +
-                                        (c.reactions ? ", or run quorvel-import on the file" : ""));
+                                        (c.copies ? ", or run quorvel-import on the file" : ""));
     }
 }
 
@@ -122,7 +147,7 @@ void checkDocumentShape(const Source& source, const Document& document, const Ne
 void checkSettings(const Node* firstTop, Findings& findings) {
     for (const Node* top = firstTop; top; top = top->next_sibling()) {
         if (!isElement(top) || !hasName(top, "graph")) continue;
-        for (const char* key : {"seconds per point", "time scale factor"}) {
+        for (const char* key : graphKeys) {
             const char* text = getAtt(key, top->first_node());
             if (!text) continue;
             Reading r = readNumber(text);

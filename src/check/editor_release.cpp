@@ -50,11 +50,11 @@ std::string arrowHint(const Node* edge) {
                        printable(shape) + "\": ";
     if (const char* number = arrowNumber(shape))
         text += std::string("add cy:targetArrow=\"") + number + "\"" + arrowMeaning(number) +
-                " to that graphics element,";
+                " to that graphics element";
     else
         text += "add cy:targetArrow to that graphics element (6 for an activation, anything else for none)";
     // Without a number or an increment quorvel-import has nothing to go by.
-    return importGivesArrow(edge, shape) ? text + " or run quorvel-import on the file" : text;
+    return importGivesArrow(edge, shape) ? text + ", or run quorvel-import on the file" : text;
 }
 
 void checkEditorRelease(const Node* firstTop, Findings& findings) {

@@ -1,5 +1,6 @@
 #include "check/entry_keys.h"
 
+#include <cstdio>
 #include <map>
 #include <string>
 #include <string_view>
@@ -8,15 +9,19 @@
 #include "check/known_keys.h"
 #include "network/element_description.h"
 #include "network/entries.h"
+#include "network/keys.h"
+#include "network/network.h"
 
 namespace quorvel::check {
 namespace {
 
 // What the converter uses when a graph lacks the setting.
 std::string defaultOf(std::string_view key) {
-    if (key == "seconds per point") return " without it the converter uses 1";
-    if (key == "time scale factor") return " without it the converter uses 120";
-    return {};
+    float value = key == graphKeys[0] ? defaultSecondsPerPoint : key == graphKeys[1] ? defaultTimeScaleFactor : 0;
+    if (value == 0) return {};
+    char text[32];
+    std::snprintf(text, sizeof text, "%g", static_cast<double>(value));
+    return std::string(" without it the converter uses ") + text;
 }
 
 void checkHolder(const Node* element, Holder holder, Findings& findings) {

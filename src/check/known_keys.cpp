@@ -4,14 +4,31 @@
 #include <string>
 #include <vector>
 
+#include "network/keys.h"
+
 namespace quorvel::check {
 namespace {
 
-constexpr const char* graphKeys[] = {"seconds per point", "time scale factor", nullptr};
-constexpr const char* nodeKeys[] = {"canonicalName", "moleculeType", "initialConcentration", "levels",
-                                    "levels scale factor", nullptr};
-constexpr const char* edgeKeys[] = {"k", "scenario", "increment", "_REACTANT_E1", "_REACTANT_E2",
-                                    "output reactant", "_REACTANT_ACT_E1", "_REACTANT_ACT_E2", nullptr};
+struct KeyList {
+    const char* const* first;
+    const char* const* last;
+    const char* const* begin() const { return first; }
+    const char* const* end() const { return last; }
+};
+
+template <std::size_t N>
+KeyList listOf(const char* const (&keys)[N]) {
+    return KeyList{keys, keys + N};
+}
+
+KeyList knownKeys(Holder holder) {
+    switch (holder) {
+    case Holder::Graph: return listOf(graphKeys);
+    case Holder::Node: return listOf(nodeKeys);
+    case Holder::Edge: return listOf(edgeKeys);
+    }
+    return listOf(graphKeys);
+}
 
 // Letter case and blanks do not tell keys apart for a reader, so they do
 // not count as distance.
@@ -51,18 +68,9 @@ const char* holderName(Holder holder) {
     return "";
 }
 
-const char* const* knownKeys(Holder holder) {
-    switch (holder) {
-    case Holder::Graph: return graphKeys;
-    case Holder::Node: return nodeKeys;
-    case Holder::Edge: return edgeKeys;
-    }
-    return graphKeys;
-}
-
 bool isKnownKey(Holder holder, std::string_view key) {
-    for (const char* const* k = knownKeys(holder); *k; ++k)
-        if (key == *k) return true;
+    for (const char* known : knownKeys(holder))
+        if (key == known) return true;
     return false;
 }
 
@@ -71,14 +79,14 @@ const char* nearestKey(Holder holder, std::string_view key) {
     std::string wanted = folded(key);
     const char* best = nullptr;
     std::size_t bestDistance = 0;
-    for (const char* const* k = knownKeys(holder); *k; ++k) {
-        std::string known = folded(*k);
+    for (const char* k : knownKeys(holder)) {
+        std::string known = folded(k);
         // Short keys are easily near any short word: only a different case
         // or spacing counts for them.
         std::size_t allowed = known.size() <= 2 ? 0 : known.size() <= 6 ? 1 : 2;
         std::size_t d = distance(wanted, known);
         if (d <= allowed && (!best || d < bestDistance)) {
-            best = *k;
+            best = k;
             bestDistance = d;
         }
     }

@@ -1,4 +1,5 @@
-// Every key the converter reads, by the element whose entries hold it.
+// Whether a key is one the converter reads (network/keys.h), by the
+// element whose entries hold it.
 #pragma once
 
 #include <string_view>
@@ -8,9 +9,6 @@ namespace quorvel::check {
 enum class Holder { Graph, Node, Edge };
 
 const char* holderName(Holder holder);  // "the graph", "nodes", "edges"
-
-// The keys `holder`'s entries are read for, null-terminated.
-const char* const* knownKeys(Holder holder);
 
 bool isKnownKey(Holder holder, std::string_view key);
 

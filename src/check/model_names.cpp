@@ -1,6 +1,5 @@
 #include "check/model_names.h"
 
-#include <cstdlib>
 #include <map>
 #include <vector>
 
@@ -9,6 +8,7 @@
 #include "base/printable.h"
 #include "network/element_description.h"
 #include "network/reactant_name.h"
+#include "network/reaction_rules.h"
 
 namespace quorvel::check {
 namespace {
@@ -29,14 +29,7 @@ const char* rejection(const std::string& name, std::size_t processes) {
         return "is a query keyword of the model checker, which breaks every query naming it";
     case ModelWord::None: break;
     }
-    // The processes are named Reaction1, Reaction2, ...: a reactant with
-    // one of those names is defined twice.
-    if (name.size() > 8 && name.compare(0, 8, "Reaction") == 0 && name[8] != '0') {
-        bool digits = true;
-        for (std::size_t i = 8; i < name.size(); ++i) digits = digits && isAsciiDigit(static_cast<unsigned char>(name[i]));
-        if (digits && name.size() < 20 && std::strtoull(name.c_str() + 8, nullptr, 10) <= processes)
-            return "is also the name of a reaction's process, so it is defined twice";
-    }
+    if (isProcessName(name, processes)) return "is also the name of a reaction's process, so it is defined twice";
     return nullptr;
 }
 

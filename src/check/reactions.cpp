@@ -192,13 +192,14 @@ void Walk::reactants(const Node* edge, const EdgeEntries& entries, Scenario scen
     const Node* nodes[3] = {nullptr, nullptr, nullptr};
     for (std::size_t i = 0; i < roles.count; ++i) {
         const ReactantRole& role = roles.roles[i];
-        if (keys[i]) nodes[i] = endpoint(edge, keys[i], (std::string("\"") + role.key + "\"").c_str(), !role.attribute);
+        std::string entry = std::string("\"") + role.key + "\"";
+        if (keys[i]) nodes[i] = endpoint(edge, keys[i], entry.c_str(), !role.attribute);
     }
     for (std::size_t i = 0; i < roles.count; ++i)
         if (nodes[i]) name(nodes[i], edge);
     if (scenario == Scenario::Two) {
-        activeFlag(edge, edgeEntryKeys[EdgeEntries::ActiveE1], entries[EdgeEntries::ActiveE1]);
-        activeFlag(edge, edgeEntryKeys[EdgeEntries::ActiveE2], entries[EdgeEntries::ActiveE2]);
+        activeFlag(edge, edgeKeys[EdgeEntries::ActiveE1], entries[EdgeEntries::ActiveE1]);
+        activeFlag(edge, edgeKeys[EdgeEntries::ActiveE2], entries[EdgeEntries::ActiveE2]);
     }
     float scales[3] = {0, 0, 0};
     std::size_t scaled = 0;
@@ -255,7 +256,7 @@ void Walk::edge(const Node* edge) {
     }
     bool activation = type && isActivation(type);
     ++use.processes;
-    std::string process = "Reaction" + std::to_string(use.processes);
+    std::string process = processName(use.processes);
 
     if (!inc) {
         stop(startOf(edge), edge, describeElement(edge) + " has no \"increment\" entry");

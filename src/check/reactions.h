@@ -1,6 +1,7 @@
 // The converter's walk over the reactions, done again without stopping:
-// every check it makes on an edge and its reactants, in its order, and
-// what the model gets from each value it copies in.
+// every check it makes on an edge and its reactants, in its order and by
+// its rules (network/reaction_rules.h), and what the model gets from each
+// value it copies in.
 #pragma once
 
 #include <cstddef>

@@ -70,7 +70,7 @@ void instantiateModel(const Network& network, Model& model) {
                           startOf(edge));
         }
         ++counter;
-        model.processNames.push_back("Reaction" + std::to_string(counter));
+        model.processNames.push_back(processName(static_cast<std::size_t>(counter)));
 
         checkIncrement(edge, type, inc, activation);
         if (!scenario) {

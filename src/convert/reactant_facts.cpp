@@ -6,6 +6,7 @@
 
 #include "network/rate_scale.h"
 #include "network/attribute_lookup.h"
+#include "network/keys.h"
 
 namespace quorvel {
 
@@ -46,9 +47,9 @@ const ReactantFacts& ReactantFactsTable::name(const Node* node, ReactantTable& r
         return facts;
     }
 
-    // In the order of the reads below.
-    static constexpr std::string_view keys[] = {"canonicalName", "moleculeType", "initialConcentration", "levels",
-                                                "levels scale factor"};
+    // In the order of nodeKeys: canonicalName, moleculeType,
+    // initialConcentration, levels, levels scale factor.
+    static constexpr std::string_view keys[] = {nodeKeys[0], nodeKeys[1], nodeKeys[2], nodeKeys[3], nodeKeys[4]};
     const char* values[5];
     getAtts(node->first_node(), keys, values, 5);
     const char* source = reactantNameSource(values[0], values[1], node);

@@ -1,6 +1,5 @@
 #include "import/group_flattening.h"
 
-#include <cstdlib>
 #include <string_view>
 #include <unordered_set>
 
@@ -10,6 +9,7 @@
 #include "import/node_names.h"
 #include "network/attribute_lookup.h"
 #include "network/element_description.h"
+#include "network/reaction_rules.h"
 #include "network/text_table.h"
 
 namespace quorvel {
@@ -35,12 +35,6 @@ void collectMembers(const Node* element, const Node* top, std::vector<Member>& m
 std::string_view spanOf(const LoadedText& text, const Node* element) {
     std::size_t at = text.offsetOf(startOf(element));
     return text.original.substr(at, scanElement(text.original, at).end - at);
-}
-
-// What the converter makes a reaction of: an edge with a non-zero "k".
-bool isReaction(const Node* edge) {
-    const char* k = getAtt("k", edge->first_node());
-    return k && std::strtod(k, nullptr) != 0.0;
 }
 
 void merge(ImportReport& into, const ImportReport& from) {

@@ -7,9 +7,9 @@
 namespace quorvel {
 
 EdgeEntries readEdgeEntries(const Node* first) {
-    static constexpr std::string_view keys[EdgeEntries::Count] = {
-        edgeEntryKeys[0], edgeEntryKeys[1], edgeEntryKeys[2], edgeEntryKeys[3],
-        edgeEntryKeys[4], edgeEntryKeys[5], edgeEntryKeys[6], edgeEntryKeys[7]};
+    static constexpr std::string_view keys[EdgeEntries::Count] = {edgeKeys[0], edgeKeys[1], edgeKeys[2],
+                                                                  edgeKeys[3], edgeKeys[4], edgeKeys[5],
+                                                                  edgeKeys[6], edgeKeys[7]};
     EdgeEntries entries;
     getAtts(first, keys, entries.values, EdgeEntries::Count);
     return entries;

@@ -2,6 +2,7 @@
 // read, found in one walk over the edge's children.
 #pragma once
 
+#include "network/keys.h"
 #include "xml/xml.h"
 
 namespace quorvel {
@@ -14,10 +15,7 @@ struct EdgeEntries {
     const char* operator[](Key key) const { return values[key]; }
 };
 
-// The key of each entry, in the order of EdgeEntries::Key.
-inline constexpr const char* edgeEntryKeys[EdgeEntries::Count] = {
-    "k", "scenario", "increment", "_REACTANT_E1", "_REACTANT_E2", "output reactant", "_REACTANT_ACT_E1",
-    "_REACTANT_ACT_E2"};
+static_assert(sizeof edgeKeys / sizeof edgeKeys[0] == EdgeEntries::Count, "a key for every entry");
 
 // `first` is the edge's first child (may be null).
 EdgeEntries readEdgeEntries(const Node* first);

@@ -1,6 +1,7 @@
 #include "network/network.h"
 
 #include "network/attribute_lookup.h"
+#include "network/keys.h"
 #include "network/numbers.h"
 
 namespace quorvel {
@@ -36,10 +37,9 @@ Network readGraphs(const Node* first) {
     for (const Node* top = first; top; top = top->next_sibling()) {
         if (!isElement(top) || !hasName(top, "graph")) continue;
         indexGraph(top->first_node(), network);
-        if (const char* text = getAtt("seconds per point", top->first_node()))
-            network.secondsPerPoint = readSetting(text);
-        if (const char* text = getAtt("time scale factor", top->first_node()))
-            network.timeScaleFactor = readSetting(text);
+        // "seconds per point", "time scale factor".
+        if (const char* text = getAtt(graphKeys[0], top->first_node())) network.secondsPerPoint = readSetting(text);
+        if (const char* text = getAtt(graphKeys[1], top->first_node())) network.timeScaleFactor = readSetting(text);
     }
     return network;
 }

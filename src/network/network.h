@@ -16,12 +16,16 @@ namespace quorvel {
 // the earlier one.
 using NodeIndex = TextTable<const Node*, std::string_view>;
 
+// The settings of a network whose graphs set none.
+constexpr float defaultSecondsPerPoint = 1.0f;
+constexpr float defaultTimeScaleFactor = 120.0f;
+
 struct Network {
     NodeIndex nodesByLabel;
     NodeIndex nodesById;
     std::vector<const Node*> edges;
-    float secondsPerPoint = 1.0f;   // "seconds per point" of the last graph that sets it
-    float timeScaleFactor = 120.0f; // "time scale factor" of the last graph that sets it
+    float secondsPerPoint = defaultSecondsPerPoint;  // "seconds per point" of the last graph that sets it
+    float timeScaleFactor = defaultTimeScaleFactor;  // "time scale factor" of the last graph that sets it
 
     // The node a label (or an id) names, or null.
     const Node* nodeByLabel(std::string_view label) const;

@@ -1,5 +1,7 @@
 #include "network/reaction_rules.h"
 
+#include "base/bytes.h"
+#include "network/attribute_lookup.h"
 #include "network/numbers.h"
 #include "xml/xml.h"
 
@@ -7,11 +9,13 @@ namespace quorvel {
 namespace {
 
 constexpr ReactantRole byLabel(EdgeEntries::Key entry, const char* check) {
-    return ReactantRole{edgeEntryKeys[entry], false, entry, check, true, true};
+    return ReactantRole{edgeKeys[entry], false, entry, check, true, true};
 }
 constexpr ReactantRole byId(const char* attribute, const char* check, bool scale, bool levels) {
     return ReactantRole{attribute, true, EdgeEntries::Count, check, scale, levels};
 }
+
+constexpr std::string_view processPrefix = "Reaction";
 
 constexpr ScenarioRoles scenario2{
     {byLabel(EdgeEntries::ReactantE1, "from1"), byLabel(EdgeEntries::ReactantE2, "from2"),
@@ -52,6 +56,11 @@ float baseValue(Scenario scenario, const float* scales) {
 
 bool dropsReaction(const char* k) { return readNumber(k).value == 0.0; }
 
+bool isReaction(const Node* edge) {
+    const char* k = getAtt(edgeKeys[EdgeEntries::K], edge->first_node());
+    return k && !dropsReaction(k);
+}
+
 bool isActivation(const char* arrowType) { return sameText(arrowType, "6"); }
 
 bool isIncrease(const char* increment) { return readInteger(increment) > 0; }
@@ -59,5 +68,20 @@ bool isIncrease(const char* increment) { return readInteger(increment) > 0; }
 bool incrementFits(bool activation, const char* increment) { return activation == isIncrease(increment); }
 
 bool isActiveFlag(const char* text) { return text && sameText(text, "true"); }
+
+std::string processName(std::size_t number) { return std::string(processPrefix) + std::to_string(number); }
+
+bool isProcessName(std::string_view name, std::size_t processes) {
+    if (name.substr(0, processPrefix.size()) != processPrefix) return false;
+    std::string_view digits = name.substr(processPrefix.size());
+    // Numbers are written without leading zeros, from 1.
+    if (digits.empty() || digits[0] == '0' || digits.size() > 19) return false;
+    std::size_t number = 0;
+    for (char c : digits) {
+        if (!isAsciiDigit(static_cast<unsigned char>(c))) return false;
+        number = number * 10 + static_cast<std::size_t>(c - '0');
+    }
+    return number <= processes;
+}
 
 }  // namespace quorvel

@@ -6,6 +6,8 @@
 #pragma once
 
 #include <cstddef>
+#include <string>
+#include <string_view>
 
 #include "network/edge_entries.h"
 
@@ -47,6 +49,9 @@ float baseValue(Scenario scenario, const float* scales);
 // template.
 bool dropsReaction(const char* k);
 
+// An edge the converter makes a reaction of: a "k" that is not dropped.
+bool isReaction(const Node* edge);
+
 // The arrow type that makes an edge an activation: exactly "6".
 bool isActivation(const char* arrowType);
 
@@ -59,5 +64,13 @@ bool incrementFits(bool activation, const char* increment);
 // An "_REACTANT_ACT_E1"/"_REACTANT_ACT_E2" entry makes its input active
 // only as the exact text "true".
 bool isActiveFlag(const char* text);
+
+// The process of the reaction numbered `number` (from 1, in edge order
+// among the reactions not dropped): "Reaction1", "Reaction2", ...
+std::string processName(std::size_t number);
+
+// Whether `name` is the process name of one of the first `processes`
+// reactions.
+bool isProcessName(std::string_view name, std::size_t processes);
 
 }  // namespace quorvel

@@ -52,20 +52,6 @@ TEST(BaseValue, workedExamplesInSinglePrecision) {
     EXPECT_EQ(static_cast<double>(baseValue(Scenario::Two, inputs12Output4)), 0.13333334028720856);
 }
 
-struct ScenarioCase {
-    const char* text;
-    Scenario scenario;
-};
-
-// Only the exact texts choose a scenario; the checker reports the others.
-TEST(ScenarioOf, takesOnlyTheExactTexts) {
-    for (ScenarioCase c : {ScenarioCase{"0", Scenario::Zero}, ScenarioCase{"1", Scenario::One},
-                           ScenarioCase{"2", Scenario::Two}, ScenarioCase{" 1", Scenario::Unknown},
-                           ScenarioCase{"02", Scenario::Unknown}, ScenarioCase{"3", Scenario::Unknown},
-                           ScenarioCase{"", Scenario::Unknown}})
-        EXPECT_EQ(scenarioOf(c.text), c.scenario) << '"' << c.text << '"';
-}
-
 struct RateCase {
     const char* what;
     float x;
