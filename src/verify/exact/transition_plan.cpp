@@ -5,6 +5,8 @@
 namespace quorvel::verify {
 
 bool conjunctionBounds(const Program& guard, const std::vector<Interval>* ranges, std::vector<Bound>& bounds) {
+    // A missing guard: true, the conjunction of no bounds.
+    if (guard.empty()) return true;
     const ProgramShape& shape = guard.shape;
     if (shape.kind == ShapeKind::GuardedProduct) return false;
     bool all = shape.onlyConditions;

@@ -133,10 +133,6 @@ bool guardedProduct(const std::vector<Instruction>& code, ProgramShape& s) {
 ProgramShape findShape(const Program& program) {
     ProgramShape s;
     const std::vector<Instruction>& code = program.code;
-    if (code.empty()) {
-        s.onlyConditions = true;
-        return s;
-    }
     if (code.size() == 1 && code[0].op == Op::PushInt) {
         s.kind = ShapeKind::Constant;
         s.integer = code[0].a;

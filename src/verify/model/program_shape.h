@@ -54,8 +54,9 @@ struct ProgramShape {
     // never holds (zero), and is all conditions too.
     std::vector<Condition> conditions;
     // Whether `conditions` are the whole of the program as a guard: true
-    // for Conjunction, for an integral Constant and for the empty program
-    // (no guard: true). A GuardedProduct's are the whole of its test.
+    // for Conjunction and for an integral Constant. A GuardedProduct's are
+    // the whole of its test. (The empty program of a missing label is
+    // never compiled: it has no shape, and the engines look at empty().)
     bool onlyConditions = false;
     std::int64_t integer = 0;  // Constant
     double real = 0;           // Constant
