@@ -35,7 +35,10 @@ Condition compared(std::uint32_t slot, std::int32_t addend, Op op, std::int64_t 
     case Op::GtInt: c.low = k + 1; break;
     case Op::GeInt: c.low = k; break;
     case Op::EqInt: c.low = c.high = k; break;
-    default: c.notEqual = true, c.low = c.high = k; break;
+    default:
+        c.notEqual = true;
+        c.low = c.high = k;
+        break;
     }
     return c;
 }
