@@ -99,6 +99,81 @@ std::string exactly(F&& f) {
     }
 }
 
+// Shapes the compiler finds beyond quorvel's own: nested and folded
+// chains, conditions whose sum can overflow, !=, and the near misses
+// that must stay on the stack machine. Each is run in its shape and on
+// the Evaluator over values up to the ends of 32 bits.
+TEST(FastProgram, ShapesAgreeWithTheEvaluator) {
+    enum Label { Guard, Rate, Assignment };
+    struct ShapeCase {
+        Label label;
+        const char* text;
+        verify::ShapeKind kind;
+    };
+    using verify::ShapeKind;
+    const ShapeCase cases[] = {
+        {Guard, "x &gt; 0 &amp;&amp; y + 1 &lt;= 15", ShapeKind::Conjunction},
+        {Guard, "x &gt; 0 &amp;&amp; (y &lt; 3 &amp;&amp; x != 2)", ShapeKind::Conjunction},
+        {Guard, "(x &gt;= 1 &amp;&amp; y == 2) &amp;&amp; x - 2147483647 &lt; 0", ShapeKind::Conjunction},
+        {Guard, "y + 2147483647 &gt; 3 &amp;&amp; x &lt; 5", ShapeKind::Conjunction},
+        {Guard, "x &gt; 0 &amp;&amp; C &gt; 1 &amp;&amp; y &lt; 9", ShapeKind::Conjunction},
+        {Guard, "x &gt; 0 &amp;&amp; C &gt; 5", ShapeKind::Conjunction},
+        {Guard, "x &lt; -2147483647 - 1 + C - 2", ShapeKind::Conjunction},
+        {Guard, "x &gt; 0 &amp;&amp; (y &gt; 0 || x &gt; 5)", ShapeKind::Other},
+        {Guard, "x &gt; y", ShapeKind::Other},
+        {Guard, "true", ShapeKind::Constant},
+        {Guard, "C &lt; 1", ShapeKind::Constant},
+        {Rate, "x &gt; 0 &amp;&amp; y &lt; 5 ? 0.5 * x * (5 - y) : 0.0", ShapeKind::GuardedProduct},
+        {Rate, "x &gt; 0 &amp;&amp; C &gt; 1 ? 0.5 * x * 1.5 * (-2147483647 - y) : 0.0", ShapeKind::GuardedProduct},
+        {Rate, "x + 1 &gt; 0 ? 2.0 : 0.0", ShapeKind::GuardedProduct},
+        {Rate, "x &gt; 0 ? x * 0.5 : 0.0", ShapeKind::Other},
+        {Rate, "x &gt; 0 || y &gt; 0 ? 1.0 : 0.0", ShapeKind::Other},
+        {Rate, "x &gt; 0 ? 1.0 : 0.5", ShapeKind::Other},
+        {Rate, "2.5 * C", ShapeKind::Constant},
+        {Assignment, "x = x + 3", ShapeKind::SlotPlusConstant},
+        {Assignment, "x = y - 1", ShapeKind::SlotPlusConstant},
+        {Assignment, "x = 4", ShapeKind::Constant},
+        {Assignment, "x = x * 2", ShapeKind::Other},
+    };
+    const std::int32_t values[] = {-2147483647 - 1, -2147483647, -1, 0, 1, 2, 3, 5, 2147483646, 2147483647};
+    for (const ShapeCase& c : cases) {
+        SCOPED_TRACE(c.text);
+        const std::string guard = c.label == Guard ? c.text : "x &gt; 0";
+        const std::string assignment = std::string(c.label == Assignment ? c.text : "x = x") + ", y = y";
+        const std::string rate = c.label == Rate ? c.text : "1.0";
+        auto loaded = verify::test::loadModel(verify::test::oneLineModel(
+            "int x = 0, y = 0; const int C = 2;",
+            "<transition><source ref=\"a\"/><target ref=\"a\"/><label kind=\"guard\">" + guard +
+                "</label><label kind=\"assignment\">" + assignment + "</label></transition>",
+            "system T;", "<label kind=\"exponentialrate\">" + rate + "</label>"));
+        const verify::Model& model = loaded->model;
+        const verify::Transition& t = model.transitions[0];
+        const verify::Program& program = c.label == Guard ? t.guard
+                                         : c.label == Rate ? model.processes[0].locations[0].rate
+                                                           : t.assignments[0].value;
+        ASSERT_EQ(static_cast<int>(program.shape.kind), static_cast<int>(c.kind));
+        const FastProgram fast(program);
+        EXPECT_EQ(fast.specialised(), c.kind != ShapeKind::Other);
+        verify::Evaluator evaluator(model);
+        verify::State state = verify::initialState(model);
+        for (std::int32_t x : values)
+            for (std::int32_t y : values) {
+                state.ints[model.variables[static_cast<std::size_t>(model.find("x"))].slot] = x;
+                state.ints[model.variables[static_cast<std::size_t>(model.find("y"))].slot] = y;
+                SCOPED_TRACE("x=" + std::to_string(x) + " y=" + std::to_string(y));
+                if (c.label == Guard)
+                    ASSERT_EQ(outcome([&] { return fast.holds(evaluator, state); }),
+                              outcome([&] { return evaluator.holds(program, state); }));
+                else if (c.label == Rate)
+                    ASSERT_EQ(exactly([&] { return fast.real(evaluator, state); }),
+                              exactly([&] { return evaluator.real(program, state); }));
+                else
+                    ASSERT_EQ(outcome([&] { return fast.integer(evaluator, state); }),
+                              outcome([&] { return evaluator.integer(program, state); }));
+            }
+    }
+}
+
 TEST(RaceTables, FlatRecordsAgreeWithTheEvaluator) {
     // The flat copies the runs use: a rate that is not a number stands for
     // an overflow, a condition result of -1 likewise, and an update out of

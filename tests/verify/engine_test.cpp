@@ -16,30 +16,6 @@
 namespace quorvel::verify::test {
 namespace {
 
-std::string transition(const std::string& from, const std::string& to, const std::string& guard,
-                       const std::string& assignment) {
-    std::string t = "<transition><source ref=\"" + from + "\"/><target ref=\"" + to + "\"/>";
-    if (!guard.empty()) t += "<label kind=\"guard\">" + guard + "</label>";
-    if (!assignment.empty()) t += "<label kind=\"assignment\">" + assignment + "</label>";
-    return t + "</transition>";
-}
-
-std::string templ(const std::string& name, const std::string& declaration, const std::vector<std::string>& locations,
-                  const std::vector<std::string>& transitions) {
-    std::string t = "<template><name>" + name + "</name>";
-    if (!declaration.empty()) t += "<declaration>" + declaration + "</declaration>";
-    for (const std::string& l : locations) t += "<location id=\"" + name + l + "\"><name>" + l + "</name></location>";
-    t += "<init ref=\"" + name + locations.front() + "\"/>";
-    for (const std::string& tr : transitions) t += tr;
-    return t + "</template>";
-}
-
-std::string nta(const std::string& declaration, const std::vector<std::string>& templates, const std::string& system) {
-    std::string m = "<nta><declaration>" + declaration + "</declaration>";
-    for (const std::string& t : templates) m += t;
-    return m + "<system>" + system + "</system></nta>";
-}
-
 struct EngineCase {
     const char* name;
     std::string model;

@@ -4,6 +4,7 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "base/failure.h"
 #include "base/source.h"
@@ -33,6 +34,15 @@ std::string placeOf(const std::string& text, const std::string& marker);
 // the system line.
 std::string oneLineModel(const std::string& declaration, const std::string& body = "",
                          const std::string& system = "system T;", const std::string& location = "");
+
+// Pieces of a model: a transition (an empty guard or assignment is left
+// out), a template whose locations are named and have ids NAME + location
+// (the first is initial), and the whole model.
+std::string transition(const std::string& from, const std::string& to, const std::string& guard,
+                       const std::string& assignment);
+std::string templ(const std::string& name, const std::string& declaration, const std::vector<std::string>& locations,
+                  const std::vector<std::string>& transitions);
+std::string nta(const std::string& declaration, const std::vector<std::string>& templates, const std::string& system);
 
 // The model checker's parser and type checker, beside the source tree, or
 // empty when it is absent.

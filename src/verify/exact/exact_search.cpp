@@ -193,6 +193,12 @@ std::vector<Step> ExactSearch::path(const StateQueue& states, const std::vector<
     return steps;
 }
 
+State ExactSearch::stateOf(const std::uint64_t* words) const {
+    State s = initial_;
+    layout_.unpack(words, s.ints.data());
+    return s;
+}
+
 bool ExactSearch::formulaHolds(const Program& formula, bool negate, const std::int32_t* ints, bool deadlocked) {
     evaluator_.setDeadlocked(deadlocked);
     try {
@@ -212,7 +218,7 @@ SearchResult ExactSearch::search(const Program& goal, bool negate, std::size_t m
         std::vector<std::uint64_t> words(layout_.words() + 1, 0);
         layout_.pack(initial_.ints.data(), words.data());
         space.add(words.data(), space.seen.hash(words.data()), 0);
-        if (loop != SearchLoop::General && packed_.usable() && !goal.readsDeadlock)
+        if (loop != SearchLoop::General && packedLoop(goal))
             searchPacked(*this, goal, negate, maxStates, space, result);
         else searchGeneral(goal, negate, maxStates, space, result);
     } catch (const std::bad_alloc&) {
@@ -239,6 +245,7 @@ void ExactSearch::searchGeneral(const Program& goal, bool negate, std::size_t ma
         bool any = goal.readsDeadlock ? enabled(current.data()) : true;
         if (formulaHolds(goal, negate, current.data(), !any)) {
             result.found = true;
+            result.stop = stateOf(source.words.data());
             if (space.witness) result.witness = path(queue, space.parents, static_cast<std::uint32_t>(next));
             return;
         }
@@ -259,7 +266,10 @@ void ExactSearch::searchGeneral(const Program& goal, bool negate, std::size_t ma
         for (std::size_t k = 0; k < n; ++k) {
             const std::uint64_t* state = batch.data() + k * words;
             // Full: a state seen before is fine, a new one ends the search undecided.
-            if (seen.size() >= maxStates && !seen.contains(state)) return;
+            if (seen.size() >= maxStates && !seen.contains(state)) {
+                result.stop = stateOf(state);
+                return;
+            }
             space.add(state, hashes[k], next);
         }
     }

@@ -42,6 +42,9 @@ public:
     // both come down to f there, as the model checker answers them.
     bool holdsInitially(const Program& formula);
 
+    // Whether search() takes the packed loop for `goal` when let.
+    bool packedLoop(const Program& goal) const { return packed_.usable() && !goal.readsDeadlock; }
+
     const StateLayout& layout() const { return layout_; }
     const Model& model() const { return model_; }
 
@@ -65,6 +68,8 @@ public:
     // budget runs out.
     void searchGeneral(const Program& goal, bool negate, std::size_t maxStates, SearchSpace& space, SearchResult& result);
     std::vector<Step> path(const StateQueue& states, const std::vector<std::uint32_t>& parents, std::uint32_t last);
+    // The unpacked state of `words`, as SearchResult::stop gives it.
+    State stateOf(const std::uint64_t* words) const;
     // The formula at a state whose enabled transitions enabled() has found.
     bool formulaHolds(const Program& formula, bool negate, const std::int32_t* ints, bool deadlocked);
 

@@ -108,13 +108,17 @@ void searchPacked(ExactSearch& engine, const Program& goal, bool negate, std::si
         } else {
             for (std::size_t i = 0; i < count; ++i) {
                 // Full: a state seen before is fine, a new one ends the search undecided.
-                if (seen.size() >= maxStates && !seen.contains(&successors[i])) return;
+                if (seen.size() >= maxStates && !seen.contains(&successors[i])) {
+                    result.stop = engine.stateOf(&successors[i]);
+                    return;
+                }
                 space.add(&successors[i], hashes[i], witness ? indexes[owner[i]] : 0);
             }
         }
         if (fault) std::rethrow_exception(fault);
         if (found) {
             result.found = true;
+            result.stop = engine.stateOf(&states[expand]);
             if (witness) result.witness = engine.path(queue, space.parents, static_cast<std::uint32_t>(indexes[expand]));
             return;
         }

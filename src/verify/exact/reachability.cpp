@@ -15,6 +15,8 @@ SearchResult Reachability::search(const Program& goal, bool negate, std::size_t 
 
 bool Reachability::holdsInitially(const Program& formula) { return search_->holdsInitially(formula); }
 
+bool Reachability::packedLoop(const Program& goal) const { return search_->packedLoop(goal); }
+
 std::size_t Reachability::stateBytes() const { return search_->layout().bytes(); }
 
 std::size_t Reachability::stateBits() const { return search_->layout().bits(); }

@@ -32,6 +32,9 @@ struct SearchResult {
     std::size_t states = 0;   // stored
     std::size_t memoryBytes = 0;
     std::vector<Step> witness;  // the shortest path to the goal, when asked for and found
+    // Where the search stopped: the state that satisfied the goal, or the
+    // first new state that found no room in the budget; else empty.
+    State stop;
 };
 // Which loop explores. Both visit the same states in the same order and
 // stop at the same state; the general one serves every model and goal,
@@ -60,6 +63,9 @@ public:
     // never leaves the initial state is a maximal path: E[] f and A<> f
     // both come down to f there, as the model checker answers them.
     bool holdsInitially(const Program& formula);
+
+    // Whether SearchLoop::Fastest takes the packed loop for `goal`.
+    bool packedLoop(const Program& goal) const;
 
     // A packed state's size.
     std::size_t stateBytes() const;

@@ -1,9 +1,9 @@
-// Fast forms of the commonest guards and assignments, for the search: a
-// guard that is only a conjunction of bounds on single slots ("x > 0 &&
-// y + 1 <= 15"), and assignments that only add a constant to their target
-// or set it to one. The search checks these directly on the state's
-// values and writes them straight into the packed state; anything else
-// runs through the Evaluator.
+// The exact engine's reading of the guard and update shapes the compiler
+// found (program_shape.h): a guard whose conditions are all bounds on
+// single slots ("x > 0 && y + 1 <= 15"), and assignments that only add a
+// constant to their target or set it to one. The search checks these
+// directly on the state's values and writes them straight into the
+// packed state; anything else runs through the Evaluator.
 #pragma once
 
 #include <cstdint>
@@ -21,12 +21,12 @@ struct Bound {
     std::int64_t high;
 };
 
-// The bounds of the guard's top-level conjunction terms of the forms
-// "x OP k" and "x + c OP k" (OP one of < <= > >= ==); true when those are
-// all of the guard. With `ranges` (the reachable ranges) "x + c" becomes a
-// bound on x only where it cannot overflow; without, always (an overflow
-// stops the run, so no state comes of it). A term folded to a constant
-// false is a bound no value meets (low > high).
+// The bounds the guard's conditions put on their slots (but !=, which is
+// no interval); true when those are all of the guard. With `ranges` (the
+// reachable ranges) "x + c" becomes a bound on x only where it cannot
+// overflow; without, always (an overflow stops the run, so no state comes
+// of it). A term folded to a constant false is a bound no value meets
+// (low > high).
 bool conjunctionBounds(const Program& guard, const std::vector<Interval>* ranges, std::vector<Bound>& bounds);
 
 struct Update {

@@ -464,6 +464,7 @@ Program compileExpression(const Expr& expr, const CompileContext& context, Wante
     p.reads = std::move(compiler.reads);
     p.readsDeadlock = compiler.readsDeadlock;
     p.where = context.text.place(expr.offset);
+    p.shape = findShape(p);
     return p;
 }
 

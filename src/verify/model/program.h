@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <vector>
 
+#include "verify/model/program_shape.h"
+
 namespace quorvel::verify {
 
 // The model checker's three value types; bool and int mix freely, a double
@@ -56,6 +58,8 @@ struct Program {
     // The text it was compiled from starts here in the loaded model file.
     const char* where = nullptr;
     bool readsDeadlock = false;
+    // What the engines' fast tables take it for (program_shape.h).
+    ProgramShape shape;
 
     bool empty() const { return code.empty(); }
 };

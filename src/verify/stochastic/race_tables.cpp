@@ -1,7 +1,6 @@
 #include "verify/stochastic/race_tables.h"
 
 #include <algorithm>
-#include <cstring>
 #include <limits>
 
 #include "verify/stochastic/dependency_index.h"
@@ -12,17 +11,13 @@ namespace {
 constexpr std::int64_t intMin = std::numeric_limits<std::int32_t>::min();
 constexpr std::int64_t intMax = std::numeric_limits<std::int32_t>::max();
 
-// The atoms as flat conditions, or false when one is not of that form
-// (!=). Values are 32-bit ints, so the interval is clamped to them; two
-// atoms in a row on the same sum are one (the second sees the value the
-// first saw, so an overflow would have stopped the first).
-bool flatConditions(const std::vector<FastProgram::Atom>& atoms, std::vector<Term>& out) {
-    for (const FastProgram::Atom& a : atoms) {
+// The compiler's conditions as flat ones, or false when one is not of
+// that form (!=). Values are 32-bit ints, so the interval is clamped to
+// them; two conditions in a row on the same sum are one (the second sees
+// the value the first saw, so an overflow would have stopped the first).
+bool flatConditions(const std::vector<verify::Condition>& conditions, std::vector<Term>& out) {
+    for (const verify::Condition& a : conditions) {
         if (a.notEqual) return false;
-        if (a.never) {
-            out.push_back({0, 0, 1, 0});
-            continue;
-        }
         std::int64_t low = std::max(a.low, intMin), high = std::min(a.high, intMax);
         const Term* last = out.empty() ? nullptr : &out.back();
         if (last && last->slot == a.slot && last->addend == a.addend && last->low <= last->high) {
@@ -39,10 +34,8 @@ bool flatConditions(const std::vector<FastProgram::Atom>& atoms, std::vector<Ter
 // A rate that is one number, finite and >= 0 (any other stops the run on
 // the slow path, which says so).
 bool constantRate(const verify::Program& p, double& value) {
-    if (p.code.size() != 1 || p.code[0].op != verify::Op::PushDouble) return false;
-    const std::uint64_t bits = static_cast<std::uint32_t>(p.code[0].a) |
-                               (static_cast<std::uint64_t>(static_cast<std::uint32_t>(p.code[0].b)) << 32);
-    std::memcpy(&value, &bits, sizeof value);
+    if (p.type != verify::ValueType::Double || p.shape.kind != verify::ShapeKind::Constant) return false;
+    value = p.shape.real;
     return value >= 0 && value <= std::numeric_limits<double>::max();
 }
 
@@ -92,13 +85,13 @@ RaceTables::RaceTables(const verify::Model& model) {
         StepEntry& s = steps[stepOf[i]];
         s = StepEntry{};
         s.transition = static_cast<std::uint32_t>(i);
-        const FastProgram& guard = guards[i];
+        const verify::ProgramShape& guard = t.guard.shape;
         s.terms = static_cast<std::uint32_t>(terms.size());
         s.guard = Form::Other;
         conditions.clear();
-        if (guard.empty()) {
+        if (t.guard.empty()) {
             s.guard = Form::Constant;
-        } else if (guard.kind() == FastProgram::Kind::Conjunction && flatConditions(guard.atoms(), conditions) &&
+        } else if (guard.onlyConditions && flatConditions(guard.conditions, conditions) &&
                    conditions.size() <= std::numeric_limits<std::uint16_t>::max()) {
             s.guard = Form::Flat;
             s.conditions = static_cast<std::uint16_t>(conditions.size());
@@ -108,12 +101,12 @@ RaceTables::RaceTables(const verify::Model& model) {
         s.flatUpdates = true;
         for (std::size_t n = 0; n < t.assignments.size(); ++n) {
             const verify::Variable& v = model.variables[t.assignments[n].variable];
-            const FastProgram& value = assignments[i][n];
-            if (v.kind != verify::VariableKind::Int || value.kind() != FastProgram::Kind::SlotPlusConstant) {
+            const verify::ProgramShape& value = t.assignments[n].value.shape;
+            if (v.kind != verify::VariableKind::Int || value.kind != verify::ShapeKind::SlotPlusConstant) {
                 s.flatUpdates = false;
                 break;
             }
-            updates.push_back({v.slot, value.slot(), value.addend(), v.low, v.high});
+            updates.push_back({v.slot, value.slot, value.addend, v.low, v.high});
         }
         if (!s.flatUpdates) updates.resize(s.updates);
         s.updateCount = static_cast<std::uint32_t>(updates.size()) - s.updates;
@@ -141,7 +134,7 @@ RaceTables::RaceTables(const verify::Model& model) {
         const verify::Process& process = model.processes[p];
         for (std::uint32_t l = 0; l < process.locations.size(); ++l) {
             const std::uint32_t r = l == 0 ? p : others[p] + l - 1;
-            const FastProgram& rate = rates[r];
+            const verify::ProgramShape& rate = rateProgram[r]->shape;
             RateRecord& e = records[r];
             e = RateRecord{};
             e.checked = e.impliesGuard = e.spilled = false;
@@ -151,7 +144,7 @@ RaceTables::RaceTables(const verify::Model& model) {
             e.form = Form::Other;
             conditions.clear();
             double value;
-            if (rate.empty()) {
+            if (rateProgram[r]->empty()) {
                 e.form = Form::Constant;
                 e.coefficient = 1.0;
             } else if (constantRate(*rateProgram[r], value)) {
@@ -159,18 +152,18 @@ RaceTables::RaceTables(const verify::Model& model) {
                 // changes, say a reaction whose input is never made).
                 e.form = Form::Constant;
                 e.coefficient = value;
-            } else if (rate.kind() == FastProgram::Kind::GuardedProduct && flatConditions(rate.atoms(), conditions) &&
-                       conditions.size() <= 255 && rate.factors().size() <= 255) {
+            } else if (rate.kind == verify::ShapeKind::GuardedProduct && flatConditions(rate.conditions, conditions) &&
+                       conditions.size() <= 255 && rate.factors.size() <= 255) {
                 e.form = Form::Flat;
-                e.coefficient = rate.coefficient();
+                e.coefficient = rate.coefficient;
                 e.conditions = static_cast<std::uint8_t>(conditions.size());
-                e.factors = static_cast<std::uint8_t>(rate.factors().size());
-                for (const FastProgram::Factor& f : rate.factors()) {
-                    if (f.mode == FastProgram::Factor::Constant) {
+                e.factors = static_cast<std::uint8_t>(rate.factors.size());
+                for (const verify::Factor& f : rate.factors) {
+                    if (f.kind == verify::Factor::Kind::Number) {
                         conditions.push_back(Term::constant(f.value));
                         continue;
                     }
-                    const bool complement = f.mode == FastProgram::Factor::Complement;
+                    const bool complement = f.kind == verify::Factor::Kind::Complement;
                     conditions.push_back({f.slot, complement ? f.constant : 0, complement ? -1 : 1, 0});
                 }
                 e.spilled = conditions.size() > RateRecord::inlineTerms;

@@ -2,7 +2,8 @@
 // assignment in a fast form, and which rates (and which enabledness
 // checks) a firing can change.
 //
-// The forms quorvel's templates give are copied into flat records, each
+// The shapes the compiler found (program_shape.h), where they are the
+// forms quorvel's templates give, are copied into flat records, each
 // rate's terms next to each other, so that recomputing a rate reads two
 // adjacent cache lines instead of following the model's scattered vectors:
 // in large networks a firing's time goes mostly to those cache misses. Any
@@ -153,7 +154,7 @@ struct RaceTables {
     std::vector<std::vector<FastProgram>> assignments;  // per transition, in order
 };
 
-// The flat conditions as FastProgram::conjunction runs them, in order up
+// The flat conditions as && (and FastProgram) runs them, in order up
 // to the first that fails: 1 when all hold, 0 when one fails, and -1 when
 // a sum overflows (the caller then runs the FastProgram, which says so).
 // The interval lies within 32 bits, so only a value outside it can have

@@ -10,8 +10,11 @@ set(QUORVEL_FUZZ_HARNESS_SOURCES
 )
 set(QUORVEL_FUZZ_HARNESS_DIR ${CMAKE_CURRENT_LIST_DIR})
 
-# quorvel-verify's case, for its fuzz target and replay.
+# quorvel-verify's case, for its fuzz target and replay, with the exact
+# engine's loop agreement from its tests.
 set(QUORVEL_VERIFY_FUZZ_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/verify_case.cpp
   ${CMAKE_CURRENT_LIST_DIR}/work_directory.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/../../verify/loop_agreement.cpp
 )
+set(QUORVEL_VERIFY_FUZZ_DIRS ${CMAKE_CURRENT_LIST_DIR} ${CMAKE_CURRENT_LIST_DIR}/../../verify)

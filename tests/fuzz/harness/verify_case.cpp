@@ -5,7 +5,13 @@
 #include <string_view>
 
 #include "apps/quorvel-verify/run.h"
+#include "base/failure.h"
+#include "base/source.h"
 #include "case_parts.h"
+#include "loop_agreement.h"
+#include "verify/answer/query_reader.h"
+#include "verify/exact/reachability.h"
+#include "verify/model/model_reader.h"
 #include "work_directory.h"
 
 namespace quorvel::fuzz {
@@ -38,6 +44,32 @@ std::string checkDiagnostic(std::string_view err) {
     return {};
 }
 
+// The exact engine's two loops agree on every E<> and A[] query of a
+// model and query file that read, wherever the packed loop applies, with
+// the run's budget, with and without a witness.
+std::string checkLoops(std::string_view modelText, std::string_view queryText, std::size_t maxStates) {
+    Source modelSource("model.xml"), querySource("model.q");
+    modelSource.assign(modelText.data(), modelText.size());
+    querySource.assign(queryText.data(), queryText.size());
+    try {
+        verify::Model model = verify::readModel(modelSource);
+        std::vector<verify::Query> queries = verify::readQueries(querySource, model);
+        verify::Reachability engine(model);
+        for (const verify::Query& q : queries) {
+            if (q.kind != verify::QueryKind::Reachable && q.kind != verify::QueryKind::Invariant) continue;
+            if (!engine.packedLoop(q.formula)) continue;
+            for (bool witness : {false, true}) {
+                std::string difference = verify::test::loopDifference(model, engine, q.formula,
+                                                                      q.kind == verify::QueryKind::Invariant, maxStates, witness);
+                if (!difference.empty()) return "the exact engine's loops differ on " + q.text + ": " + difference;
+            }
+        }
+    } catch (const Failure&) {
+        // A model or query the run refused: its diagnostic is checked above.
+    }
+    return {};
+}
+
 }  // namespace
 
 CaseResult runVerifyCase(const std::uint8_t* data, std::size_t size) {
@@ -47,6 +79,7 @@ CaseResult runVerifyCase(const std::uint8_t* data, std::size_t size) {
     // Budgets that keep one case well under the fuzzer's timeout: the
     // exact search's states, and the firings of each run that tries an
     // E<> the search left undecided (100 runs of a million by default).
+    constexpr std::size_t maxStates = 5000;
     char program[] = "quorvel-verify", model[] = "model.xml", query[] = "model.q", trace[] = "--trace",
          budget[] = "--max-states=5000", firings[] = "--reach-firings=20000";
     char* argv[] = {program, model, trace, budget, firings, query, nullptr};
@@ -71,6 +104,8 @@ CaseResult runVerifyCase(const std::uint8_t* data, std::size_t size) {
             result.failure = result.status == 4 ? checkAnswers(result.out)
                                                 : "status " + std::to_string(result.status) + " after answers";
     }
+    if (result.failure.empty() && queries)
+        result.failure = checkLoops(text.substr(0, cut), text.substr(cut + partSeparator.size()), maxStates);
     return result;
 }
 
