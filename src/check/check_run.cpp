@@ -16,7 +16,7 @@ void checkNetwork(CheckRun& run) {
         run.source.load();
         run.document = parse(run.source);
     } catch (const Failure& e) {
-        run.unreadable = e.kind();
+        run.unreadable = e.cause();
         Finding& f = run.findings.error(e.where(), nullptr, e.what());
         if (run.source.loaded()) {
             std::string hint = fileKindHint(sniffFileKind(run.source.data(), run.source.size()), "quorvel-check",

@@ -20,7 +20,7 @@ void checkConcentrations(const std::vector<const ReactantTable::Entry*>& reactan
         if (entry->value.initialConcentration) continue;
         const Node* node = entry->value.node;
         std::string where = node ? " (last named by " + describeElement(node) + ")" : std::string();
-        throw Failure(FailureKind::Content,
+        throw Failure(FailureCause::Content,
                       std::string(messages::writeModel) + ": reactant \"" + entry->key +
                           "\" has no \"initialConcentration\"" + where,
                       node ? startOf(node) : nullptr);
@@ -60,7 +60,7 @@ void writeModel(const Model& model, std::ostream& out, std::ostream& queries) {
     out << ";</system></nta>";
 
     out.flush();
-    if (!out) throw Failure(FailureKind::Output, writeFailure(out));
+    if (!out) throw Failure(FailureCause::Output, writeFailure(out));
 
     writeQueries(model, queries);
     queries.flush();

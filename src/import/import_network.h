@@ -29,8 +29,8 @@ struct Import {
 // a "canonicalName" for every node and a `cy:targetArrow` for every edge
 // that lacks one, and the group members the converter would miss copied
 // into the top graph. Findings come in document order. Throws Failure when
-// the input cannot be read (File), is not XML (Syntax) or is a zip archive
-// (Content); nothing is made then.
+// the input cannot be read (CannotOpen, CannotRead), is not XML (NotXml)
+// or is a zip archive (Content); nothing is made then.
 void importNetwork(Import& import);
 
 }  // namespace quorvel

@@ -95,7 +95,7 @@ public:
     }
 
     [[noreturn]] void fail(std::uint32_t offset, const std::string& message) const {
-        throw Failure(FailureKind::Content, message, c_.text.place(offset));
+        throw Failure(FailureCause::Content, message, c_.text.place(offset));
     }
 
     std::string textOf(const Expr& e) const {

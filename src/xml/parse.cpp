@@ -15,7 +15,7 @@ std::unique_ptr<Document> parse(Source& source) {
     try {
         document->parse<0>(source.data());
     } catch (const rapidxml::parse_error& e) {
-        throw Failure(FailureKind::Syntax, e.what(), e.where<char>());
+        throw Failure(FailureCause::NotXml, e.what(), e.where<char>());
     }
     return document;
 }

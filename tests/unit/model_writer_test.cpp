@@ -118,7 +118,7 @@ TEST_F(ModelWriterTest, missingConcentrationFailsBeforeAnythingIsWritten) {
         writeModel(model_, out, queries_);
         ADD_FAILURE() << "no error";
     } catch (const Failure& e) {
-        EXPECT_EQ(e.kind(), FailureKind::Content);
+        EXPECT_EQ(e.cause(), FailureCause::Content);
         EXPECT_EQ(std::string(e.what()),
                   "writeModel: reactant \"Erk\" has no \"initialConcentration\" (last named by node id \"n2\" "
                   "label \"Erk\")");
@@ -134,7 +134,7 @@ TEST_F(ModelWriterTest, missingHeaderFailsBeforeAnythingIsWritten) {
         writeModel(model_, out, queries_);
         ADD_FAILURE() << "no error";
     } catch (const Failure& e) {
-        EXPECT_EQ(e.kind(), FailureKind::File);
+        EXPECT_EQ(e.cause(), FailureCause::CannotOpen);
         std::string message = e.what();
         EXPECT_EQ(message.rfind("cannot open file templates/header.xml (working directory: ", 0), 0u) << message;
     }

@@ -46,10 +46,7 @@ std::string parseOptions(int argc, char** argv, Options& options) {
 }
 
 int statusOf(const check::CheckRun& run, bool werror) {
-    if (run.unreadable) {
-        return static_cast<int>(*run.unreadable == FailureKind::File ? CheckStatus::Unreadable
-                                                                     : CheckStatus::NotXml);
-    }
+    if (run.unreadable) return static_cast<int>(checkStatus(*run.unreadable));
     if (run.findings.errors() || (werror && run.findings.warnings())) return static_cast<int>(CheckStatus::Errors);
     if (run.findings.warnings()) return static_cast<int>(CheckStatus::Warnings);
     return static_cast<int>(CheckStatus::Clean);
@@ -92,15 +89,15 @@ int runCheck(int argc, char** argv, std::ostream& out, std::ostream& err, std::o
             if (auto* fd = dynamic_cast<FdOutputBuffer*>(out.rdbuf()); fd && fd->error())
                 message += std::string(": ") + std::strerror(fd->error());
             report(err, program, nullptr, nullptr, Severity::Error, message);
-            return static_cast<int>(CheckStatus::OutputFailed);
+            return static_cast<int>(checkStatus(FailureCause::Output));
         }
         return status;
     } catch (const std::bad_alloc&) {
         report(err, program, nullptr, nullptr, Severity::Error, "out of memory");
-        return static_cast<int>(CheckStatus::OutputFailed);
+        return static_cast<int>(checkStatus(FailureCause::OutOfMemory));
     } catch (const std::exception& e) {
         report(err, program, nullptr, nullptr, Severity::Error, e.what());
-        return static_cast<int>(CheckStatus::OutputFailed);
+        return static_cast<int>(checkStatus(FailureCause::Internal));
     }
 }
 

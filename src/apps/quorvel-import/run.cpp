@@ -1,5 +1,7 @@
 #include "apps/quorvel-import/run.h"
 
+#include "apps/quorvel-import/exit_status.h"
+
 #include <cstring>
 #include <exception>
 #include <new>
@@ -22,9 +24,9 @@ int usage(std::ostream& stream, const char* argv0, int status) {
     return status;
 }
 
-int fail(std::ostream& err, const Source* source, const char* where, const std::string& message, FailureKind kind) {
+int fail(std::ostream& err, const Source* source, const char* where, const std::string& message, FailureCause cause) {
     report(err, program, source, where, Severity::Error, message);
-    return static_cast<int>(kind);
+    return importStatus(cause);
 }
 
 std::string plural(std::size_t count, const char* one, const char* many) {
@@ -45,9 +47,10 @@ void writeOutput(std::ostream& out, const std::string& output) {
     out.flush();
     if (out) return;
     std::string message = "cannot write the network to standard output";
-    if (auto* fd = dynamic_cast<FdOutputBuffer*>(out.rdbuf()); fd && fd->error())
-        message += std::string(": ") + std::strerror(fd->error());
-    throw Failure(FailureKind::Output, message);
+    auto* fd = dynamic_cast<FdOutputBuffer*>(out.rdbuf());
+    const int error = fd ? fd->error() : 0;
+    if (error) message += std::string(": ") + std::strerror(error);
+    throw Failure(FailureCause::Output, message, nullptr, error);
 }
 
 }  // namespace
@@ -82,11 +85,11 @@ int runImport(int argc, char** argv, std::ostream& out, std::ostream& err, std::
             report(err, program, nullptr, nullptr, Severity::Note, summary(*state));
         return 0;
     } catch (const Failure& e) {
-        return fail(err, source, e.where(), e.what(), e.kind());
+        return fail(err, source, e.where(), e.what(), e.cause());
     } catch (const std::bad_alloc&) {
-        return fail(err, source, nullptr, "out of memory", FailureKind::Output);
+        return fail(err, source, nullptr, "out of memory", FailureCause::OutOfMemory);
     } catch (const std::exception& e) {
-        return fail(err, source, nullptr, e.what(), FailureKind::Output);
+        return fail(err, source, nullptr, e.what(), FailureCause::Internal);
     }
 }
 

@@ -1,5 +1,7 @@
 #include "apps/quorvel-verify/run.h"
 
+#include "apps/quorvel-verify/exit_status.h"
+
 #include <cerrno>
 #include <cstdlib>
 #include <exception>
@@ -21,9 +23,6 @@ namespace quorvel {
 namespace {
 
 constexpr const char* program = "quorvel-verify";
-
-// The status when some query could not be answered exactly.
-constexpr int notExactStatus = 6;
 
 constexpr const char* usage =
     "Usage: quorvel-verify MODEL.xml [QUERIES] [--trace] [--max-states N] [--stats]\n"
@@ -53,9 +52,6 @@ struct Arguments {
     stochastic::RunOptions runs;
 };
 
-// The status when Ctrl-C stopped the runs, as for a shell's interrupted job.
-constexpr int interruptedStatus = 130;
-
 // The model's file name without folders and extension, for plot titles.
 std::string modelName(const char* path) {
     std::string name = path;
@@ -82,7 +78,7 @@ Arguments parseArguments(int argc, char** argv, bool& helpOnly) {
         } else if (arg == "--max-states" || arg.rfind("--max-states=", 0) == 0) {
             std::string value;
             if (arg == "--max-states") {
-                if (i + 1 >= argc) throw Failure(FailureKind::Usage, "--max-states needs a number");
+                if (i + 1 >= argc) throw Failure(FailureCause::Usage, "--max-states needs a number");
                 value = argv[++i];
             } else {
                 value = arg.substr(13);
@@ -91,20 +87,20 @@ Arguments parseArguments(int argc, char** argv, bool& helpOnly) {
             errno = 0;
             unsigned long long n = std::strtoull(value.c_str(), &end, 10);
             if (value.empty() || *end || errno || value[0] == '-' || n == 0)
-                throw Failure(FailureKind::Usage, "--max-states needs a positive number, not \"" + printable(value) + "\"");
+                throw Failure(FailureCause::Usage, "--max-states needs a positive number, not \"" + printable(value) + "\"");
             a.options.maxStates = static_cast<std::size_t>(n);
         } else if (parseStochasticOption(argc, argv, i, a.runs)) {
         } else if (arg.size() > 1 && arg[0] == '-') {
-            throw Failure(FailureKind::Usage, "unknown option " + printable(arg));
+            throw Failure(FailureCause::Usage, "unknown option " + printable(arg));
         } else if (!a.model) {
             a.model = argv[i];
         } else if (!a.queries) {
             a.queries = argv[i];
         } else {
-            throw Failure(FailureKind::Usage, "one model and one query file at most; what is " + printable(arg) + "?");
+            throw Failure(FailureCause::Usage, "one model and one query file at most; what is " + printable(arg) + "?");
         }
     }
-    if (!a.model) throw Failure(FailureKind::Usage, "no model file given");
+    if (!a.model) throw Failure(FailureCause::Usage, "no model file given");
     return a;
 }
 
@@ -119,12 +115,12 @@ int runVerify(int argc, char** argv, std::ostream& out, std::ostream& err, std::
         report(err, program, nullptr, nullptr, Severity::Error, e.what());
         err << usage;
         err.flush();
-        return e.status();
+        return verifyStatus(e.cause());
     }
     if (helpOnly) {
         out << usage << help << '\n' << stochasticHelp;
         out.flush();
-        return out ? 0 : static_cast<int>(FailureKind::Output);
+        return out ? 0 : verifyStatus(FailureCause::Output);
     }
 
     Source model(args.model);
@@ -145,7 +141,7 @@ int runVerify(int argc, char** argv, std::ostream& out, std::ostream& err, std::
                 << compiled.processes.size() << " processes, " << compiled.transitions.size() << " transitions, "
                 << compiled.variables.size() - compiled.processes.size() << " variables)\n";
             out.flush();
-            return out ? 0 : fail(nullptr, "cannot write the results", static_cast<int>(FailureKind::Output));
+            return out ? 0 : fail(nullptr, "cannot write the results", verifyStatus(FailureCause::Output));
         }
         queries.emplace(args.queries);
         queries->load();
@@ -157,20 +153,20 @@ int runVerify(int argc, char** argv, std::ostream& out, std::ostream& err, std::
         if (args.runs.enabled) args.options.runs = &args.runs;
         verify::Answers answers = verify::answerQueries(compiled, list, args.options, out);
         out.flush();
-        if (!out) return fail(nullptr, "cannot write the results", static_cast<int>(FailureKind::Output));
+        if (!out) return fail(nullptr, "cannot write the results", verifyStatus(FailureCause::Output));
         if (answers.interrupted) {
             report(err, program, nullptr, nullptr, Severity::Note,
                    "interrupted: the answers above cover the runs finished; the queries after them were not begun");
             err.flush();
-            return interruptedStatus;
+            return verifyInterruptedStatus;
         }
-        return answers.notExact ? notExactStatus : 0;
+        return answers.notExact ? verifyNotExactStatus : 0;
     } catch (const Failure& e) {
-        return fail(e.where(), e.what(), e.status());
+        return fail(e.where(), e.what(), verifyStatus(e.cause()));
     } catch (const std::bad_alloc&) {
-        return fail(nullptr, "out of memory", static_cast<int>(FailureKind::Output));
+        return fail(nullptr, "out of memory", verifyStatus(FailureCause::OutOfMemory));
     } catch (const std::exception& e) {
-        return fail(nullptr, std::string("internal error: ") + e.what(), static_cast<int>(FailureKind::Output));
+        return fail(nullptr, std::string("internal error: ") + e.what(), verifyStatus(FailureCause::Internal));
     }
 }
 

@@ -18,7 +18,7 @@ const char* valueOf(int argc, char** argv, int& i, const char* name) {
     const std::string arg = argv[i];
     const std::string n = name;
     if (arg == n) {
-        if (i + 1 >= argc) throw Failure(FailureKind::Usage, n + " needs a value");
+        if (i + 1 >= argc) throw Failure(FailureCause::Usage, n + " needs a value");
         return argv[++i];
     }
     if (arg.compare(0, n.size() + 1, n + "=") == 0) return argv[i] + n.size() + 1;
@@ -31,7 +31,7 @@ std::uint64_t count(const char* text, const char* name, bool zeroAllowed) {
     errno = 0;
     const unsigned long long n = std::strtoull(text, &end, 10);
     if (value.empty() || *end || errno || value[0] == '-' || value[0] == '+' || (n == 0 && !zeroAllowed))
-        throw Failure(FailureKind::Usage, std::string(name) + " needs a " + (zeroAllowed ? "" : "positive ") +
+        throw Failure(FailureCause::Usage, std::string(name) + " needs a " + (zeroAllowed ? "" : "positive ") +
                                               "whole number, not \"" + printable(value) + "\"");
     return n;
 }
@@ -42,7 +42,7 @@ double fraction(const char* text, const char* name) {
     errno = 0;
     const double x = std::strtod(text, &end);
     if (value.empty() || *end || errno || !(x > 0 && x < 1))
-        throw Failure(FailureKind::Usage,
+        throw Failure(FailureCause::Usage,
                       std::string(name) + " needs a number between 0 and 1, not \"" + printable(value) + "\"");
     return x;
 }
@@ -85,10 +85,10 @@ bool parseStochasticOption(int argc, char** argv, int& i, stochastic::RunOptions
         if (n == 0) n = std::thread::hardware_concurrency();
         options.threads = static_cast<unsigned>(n == 0 ? 1 : n > 256 ? 256 : n);
     } else if (const char* v = valueOf(argc, argv, i, "--csv")) {
-        if (!*v) throw Failure(FailureKind::Usage, "--csv needs a file name");
+        if (!*v) throw Failure(FailureCause::Usage, "--csv needs a file name");
         options.csvPath = v;
     } else if (const char* v = valueOf(argc, argv, i, "--plot")) {
-        if (!*v) throw Failure(FailureKind::Usage, "--plot needs a file name");
+        if (!*v) throw Failure(FailureCause::Usage, "--plot needs a file name");
         stochastic::plotFormat(v);
         options.plotPath = v;
     } else if (const char* v = valueOf(argc, argv, i, "--reach-runs")) {

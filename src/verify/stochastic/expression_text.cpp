@@ -10,7 +10,7 @@ namespace quorvel::stochastic {
 namespace {
 
 [[noreturn]] void fail(const char* what) {
-    throw Failure(FailureKind::Output, std::string(what) + " the temporary file of a simulate answer: " +
+    throw Failure(FailureCause::Output, std::string(what) + " the temporary file of a simulate answer: " +
                                            std::strerror(errno));
 }
 

@@ -80,7 +80,7 @@ public:
 
 private:
     [[noreturn]] void fail() {
-        throw Failure(FailureKind::Output, "cannot write " + path_ + ": " + std::strerror(errno));
+        throw Failure(FailureCause::Output, "cannot write " + path_ + ": " + std::strerror(errno));
     }
     std::string path_;
     std::ofstream file_;
