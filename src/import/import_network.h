@@ -14,9 +14,16 @@
 
 namespace quorvel {
 
+// What the command line chose.
+struct ImportOptions {
+    std::string nameFrom;          // the node column to name from; empty: the usual order
+    bool skipUnannotated = false;  // give edges without reaction values a k of 0
+};
+
 struct Import {
     explicit Import(std::string path) : source(std::move(path)) {}
 
+    ImportOptions options;
     Source source;
     std::string original;                // the bytes as loaded
     std::unique_ptr<Document> document;  // points into source
