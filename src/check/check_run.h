@@ -10,7 +10,7 @@
 
 #include "base/failure.h"
 #include "base/source.h"
-#include "check/finding.h"
+#include "network/finding.h"
 #include "network/network.h"
 #include "xml/xml.h"
 

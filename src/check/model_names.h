@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "check/finding.h"
+#include "network/finding.h"
 #include "check/reactions.h"
 
 namespace quorvel::check {

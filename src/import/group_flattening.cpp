@@ -44,11 +44,10 @@ bool isReaction(const Node* edge) {
 }
 
 void merge(ImportReport& into, const ImportReport& from) {
-    into.findings.insert(into.findings.end(), from.findings.begin(), from.findings.end());
+    into.findings.append(from.findings);
     into.namesAdded += from.namesAdded;
     into.arrowsAdded += from.arrowsAdded;
     into.elementsCopied += from.elementsCopied;
-    into.warnings += from.warnings;
 }
 
 }  // namespace

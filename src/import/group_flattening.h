@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "import/edits.h"
-#include "import/findings.h"
+#include "import/import_report.h"
 #include "import/loaded_text.h"
 #include "network/network.h"
 #include "xml/xml.h"

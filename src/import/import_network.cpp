@@ -1,7 +1,5 @@
 #include "import/import_network.h"
 
-#include <algorithm>
-#include <functional>
 #include <vector>
 
 #include "import/edge_arrows.h"
@@ -36,8 +34,6 @@ void importNetwork(Import& import) {
     }
     flattenGroups(text, firstTop, import.network, edits, report);
 
-    std::stable_sort(report.findings.begin(), report.findings.end(),
-                     [](const Finding& a, const Finding& b) { return std::less<const char*>()(a.where, b.where); });
     import.output = splice(import.original, 0, import.original.size(), edits);
 }
 

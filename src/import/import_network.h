@@ -8,7 +8,7 @@
 #include <utility>
 
 #include "base/source.h"
-#include "import/findings.h"
+#include "import/import_report.h"
 #include "network/network.h"
 #include "xml/xml.h"
 
@@ -35,7 +35,7 @@ struct Import {
 // Loads and parses the input, then makes the output: the input's bytes with
 // a "canonicalName" for every node and a `cy:targetArrow` for every edge
 // that lacks one, and the group members the converter would miss copied
-// into the top graph. Findings come in document order. Throws Failure when
+// into the top graph. Throws Failure when
 // the input cannot be read (CannotOpen, CannotRead), is not XML (NotXml)
 // or is a zip archive (Content); nothing is made then.
 void importNetwork(Import& import);

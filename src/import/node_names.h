@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "import/edits.h"
-#include "import/findings.h"
+#include "import/import_report.h"
 #include "import/loaded_text.h"
 #include "xml/xml.h"
 

@@ -69,9 +69,9 @@ std::string counted(std::size_t n, const char* what) {
 }
 
 void writeText(std::ostream& out, const check::CheckRun& run) {
-    for (const check::Finding* f : run.findings.inFileOrder()) {
+    for (const Finding* f : run.findings.inFileOrder()) {
         report(out, program, &run.source, f->where, f->severity, f->message);
-        for (const check::Note& note : f->notes) report(out, program, &run.source, note.where, Severity::Note, note.message);
+        for (const Note& note : f->notes) report(out, program, &run.source, note.where, Severity::Note, note.message);
     }
     out << counted(run.findings.errors(), "error") << ", " << counted(run.findings.warnings(), "warning") << '\n';
 }

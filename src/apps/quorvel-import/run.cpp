@@ -76,7 +76,7 @@ std::string summary(const Import& import) {
     return printable(import.source.path()) + ": " + plural(r.namesAdded, "canonicalName", "canonicalNames") +
            " and " + plural(r.arrowsAdded, "cy:targetArrow", "cy:targetArrows") + " added, " +
            plural(r.elementsCopied, "group member", "group members") + " copied into the top graph, " +
-           plural(r.warnings, "warning", "warnings");
+           plural(r.warnings(), "warning", "warnings");
 }
 
 // Writes the whole output, then checks that it went out.
@@ -116,11 +116,11 @@ int runImport(int argc, char** argv, std::ostream& out, std::ostream& err, std::
     const Source* source = &state->source;
     try {
         importNetwork(*state);
-        for (const Finding& finding : state->report.findings)
-            report(err, program, source, finding.where, finding.severity, finding.message);
+        for (const Finding* finding : state->report.findings.inFileOrder())
+            report(err, program, source, finding->where, finding->severity, finding->message);
         writeOutput(out, state->output);
         // An input the converter reads as it is passes through in silence.
-        if (state->report.changed() || state->report.warnings)
+        if (state->report.changed() || state->report.warnings())
             report(err, program, nullptr, nullptr, Severity::Note, summary(*state));
         return 0;
     } catch (const Failure& e) {

@@ -1,14 +1,21 @@
-#include "check/finding.h"
+#include "network/finding.h"
 
 #include <algorithm>
 #include <functional>
 
-namespace quorvel::check {
+namespace quorvel {
 
 Finding& Findings::add(const char* where, Severity severity, const Node* element, std::string message) {
     if (severity == Severity::Error) ++errors_;
+    if (severity == Severity::Warning) ++warnings_;
     findings_.push_back(Finding{where, severity, element, std::move(message), {}});
     return findings_.back();
+}
+
+void Findings::append(const Findings& more) {
+    findings_.insert(findings_.end(), more.findings_.begin(), more.findings_.end());
+    errors_ += more.errors_;
+    warnings_ += more.warnings_;
 }
 
 std::vector<const Finding*> Findings::inFileOrder() const {
@@ -21,4 +28,4 @@ std::vector<const Finding*> Findings::inFileOrder() const {
     return order;
 }
 
-}  // namespace quorvel::check
+}  // namespace quorvel
