@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "base/printable.h"
+#include "check/numbers.h"
 #include "network/attribute_lookup.h"
 
 namespace quorvel::check {
@@ -24,6 +25,13 @@ const char* arrowFor(std::string_view shape) {
     if (shape == "ARROW" || shape == "DELTA") return "6 (an activation)";
     if (shape == "T") return "15 (an inhibition)";
     return nullptr;
+}
+
+// The converter reads the arrow of an edge only when its "k" reads as
+// other than 0; quorvel-import gives the others none.
+bool arrowRead(const Node* edge) {
+    const char* k = getAtt("k", edge->first_node());
+    return !k || readNumber(k).value != 0.0;
 }
 
 bool isNodeWithoutName(const Node* node) {
@@ -65,10 +73,13 @@ void checkEditorRelease(const Node* firstTop, Findings& findings) {
         for (const Node* child = top->first_node(); child; child = child->next_sibling()) {
             if (!isElement(child)) continue;
             if (hasName(child, "node") && isNodeWithoutName(child)) ++unnamed;
-            if (hasName(child, "edge") && !getArrowType(child->first_node()) && arrowShape(child)) ++shapes;
+            if (hasName(child, "edge") && !getArrowType(child->first_node()) && arrowShape(child) && arrowRead(child))
+                ++shapes;
         }
     }
-    if (!graph || (!version && unnamed == 0 && shapes == 0)) return;
+    // A file quorvel-import has brought over keeps its 3.x version, and
+    // needs importing no more.
+    if (!graph || (unnamed == 0 && shapes == 0)) return;
     std::string why;
     if (version) why = std::string("cy:documentVersion \"") + printable(version) + "\"";
     auto add = [&](std::size_t n, const char* what) {

@@ -19,7 +19,8 @@ const char* arrowNumber(const char* shape);
 // Gives an edge whose first `graphics` child lacks `cy:targetArrow` one:
 // from its EDGE_TARGET_ARROW_SHAPE, or, where that is NONE, absent or has
 // no number, from the sign of its "increment" (above 0: 6, else 15). An
-// edge with neither gets no arrow and a warning; so does a shape that its
+// edge with neither gets no arrow and a warning (none when its "k" reads
+// as 0, as the converter then skips it); so does a shape that its
 // increment contradicts, which the converter would reject.
 void giveArrow(const LoadedText& text, const Node* edge, std::vector<Edit>& edits, ImportReport& report);
 

@@ -34,8 +34,9 @@ struct Import {
 
 // Loads and parses the input, then makes the output: the input's bytes with
 // a "canonicalName" for every node and a `cy:targetArrow` for every edge
-// that lacks one, and the group members the converter would miss copied
-// into the top graph. Throws Failure when
+// that lacks one, the group members the converter would miss copied into
+// the top graph, and (with `skipUnannotated`) a "k" of 0 for every edge
+// without reaction values, which then gets no arrow. Throws Failure when
 // the input cannot be read (CannotOpen, CannotRead), is not XML (NotXml)
 // or is a zip archive (Content); nothing is made then.
 void importNetwork(Import& import);

@@ -15,11 +15,12 @@ struct ImportReport {
     std::size_t namesAdded = 0;
     std::size_t arrowsAdded = 0;
     std::size_t elementsCopied = 0;
+    std::size_t unannotatedSkipped = 0;  // edges without reaction values given a "k" of 0
 
     void note(const char* where, std::string message) { findings.note(where, nullptr, std::move(message)); }
     void warn(const char* where, std::string message) { findings.warning(where, nullptr, std::move(message)); }
     std::size_t warnings() const { return findings.warnings(); }
-    bool changed() const { return namesAdded + arrowsAdded + elementsCopied != 0; }
+    bool changed() const { return namesAdded + arrowsAdded + elementsCopied + unannotatedSkipped != 0; }
 };
 
 }  // namespace quorvel

@@ -76,6 +76,9 @@ std::string summary(const Import& import) {
     return printable(import.source.path()) + ": " + plural(r.namesAdded, "canonicalName", "canonicalNames") +
            " and " + plural(r.arrowsAdded, "cy:targetArrow", "cy:targetArrows") + " added, " +
            plural(r.elementsCopied, "group member", "group members") + " copied into the top graph, " +
+           // Said only when asked for, so that the line stays as it was otherwise.
+           (r.unannotatedSkipped ? plural(r.unannotatedSkipped, "edge", "edges") + " without reaction values given a \"k\" of 0, "
+                                 : std::string()) +
            plural(r.warnings(), "warning", "warnings");
 }
 
