@@ -33,10 +33,11 @@ void reportUnannotated(const LoadedText& text, const std::vector<const Node*>& e
                               (n == 1 ? "id " : "ids ") + listIds(edges);
     if (!skip) {
         report.warn(startOf(edges.front()),
-                    which + "; " + (n == 1 ? "it is" : "they are") +
-                        " not reactions, and the converter stops at the first (no \"k\" entry): fill in "
-                        "their reaction columns, or import with --skip-unannotated to give them a \"k\" of 0, "
-                        "which the converter skips");
+                    which + (n == 1 ? "; it is not a reaction, and the converter stops at it"
+                                    : "; they are not reactions, and the converter stops at the first") +
+                        " (no \"k\" entry): fill in " + (n == 1 ? "its" : "their") +
+                        " reaction columns, or import with --skip-unannotated to give " + (n == 1 ? "it" : "them") +
+                        " a \"k\" of 0, which the converter skips");
         return;
     }
     for (const Node* edge : edges) {
