@@ -27,11 +27,12 @@ void checkConcentrations(const std::vector<const ReactantTable::Entry*>& reactan
     }
 }
 
-std::string writeFailure(std::ostream& out) {
+Failure writeFailure(std::ostream& out) {
     std::string message = "cannot write the model";
-    if (auto* fd = dynamic_cast<FdOutputBuffer*>(out.rdbuf()); fd && fd->error())
-        message += std::string(": ") + std::strerror(fd->error());
-    return message;
+    auto* fd = dynamic_cast<FdOutputBuffer*>(out.rdbuf());
+    const int error = fd ? fd->error() : 0;
+    if (error) message += std::string(": ") + std::strerror(error);
+    return Failure(FailureCause::Output, message, nullptr, error);
 }
 
 }  // namespace
@@ -60,7 +61,7 @@ void writeModel(const Model& model, std::ostream& out, std::ostream& queries) {
     out << ";</system></nta>";
 
     out.flush();
-    if (!out) throw Failure(FailureCause::Output, writeFailure(out));
+    if (!out) throw writeFailure(out);
 
     writeQueries(model, queries);
     queries.flush();
