@@ -3,7 +3,7 @@
 #include <deque>
 #include <stdexcept>
 
-#include "verify/evaluator.h"
+#include "verify/model/evaluator.h"
 
 namespace quorvel::test {
 

@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "uniformization.h"
-#include "verify/model.h"
+#include "verify/model/model.h"
 
 namespace quorvel::test {
 

@@ -8,9 +8,9 @@
 #include <string>
 #include <vector>
 
-#include "verify/evaluator.h"
-#include "verify/query.h"
-#include "verify/reachability.h"
+#include "verify/model/evaluator.h"
+#include "verify/answer/query_reader.h"
+#include "verify/exact/reachability.h"
 #include "verify_support.h"
 
 namespace quorvel::verify::test {
@@ -280,7 +280,7 @@ TEST(EngineStateWidths, EveryWidthFindsTheSameStatesAndShortestPaths) {
         }
         auto loaded = loadModel(nta(declaration, tmpl, system + ";"));
         Reachability engine(loaded->model);
-        EXPECT_EQ(engine.layout().bits(), 20u * static_cast<unsigned>(k));
+        EXPECT_EQ(engine.stateBits(), 20u * static_cast<unsigned>(k));
         std::size_t states = 1;
         for (int i = 0; i < k; ++i) states *= 11;
         Source source("model.q");

@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "conversion_run.h"
-#include "verify/query.h"
-#include "verify/reachability.h"
+#include "verify/answer/query_reader.h"
+#include "verify/exact/reachability.h"
 #include "verify_support.h"
 
 namespace quorvel::verify::test {

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "verify/query.h"
+#include "verify/answer/query_reader.h"
 #include "verify_support.h"
 
 namespace quorvel::verify::test {

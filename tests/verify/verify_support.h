@@ -7,8 +7,8 @@
 
 #include "base/failure.h"
 #include "base/source.h"
-#include "verify/model.h"
-#include "verify/model_reader.h"
+#include "verify/model/model.h"
+#include "verify/model/model_reader.h"
 
 namespace quorvel::verify::test {
 

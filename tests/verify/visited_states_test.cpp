@@ -11,12 +11,12 @@
 #include <unordered_set>
 #include <vector>
 
-#include "verify/compact_table.h"
-#include "verify/range_analysis.h"
-#include "verify/state_layout.h"
-#include "verify/state_queue.h"
-#include "verify/visited_set.h"
-#include "verify/wide_table.h"
+#include "verify/exact/compact_table.h"
+#include "verify/exact/range_analysis.h"
+#include "verify/exact/state_layout.h"
+#include "verify/exact/state_queue.h"
+#include "verify/exact/visited_set.h"
+#include "verify/exact/wide_table.h"
 #include "verify_support.h"
 
 namespace quorvel::test {

@@ -15,10 +15,10 @@
 #include "base/failure.h"
 #include "base/printable.h"
 #include "base/source.h"
-#include "verify/model_reader.h"
-#include "verify/query.h"
-#include "verify/reachability.h"
-#include "verify/verification.h"
+#include "verify/model/model_reader.h"
+#include "verify/answer/query_reader.h"
+#include "verify/exact/reachability.h"
+#include "verify/answer/verification.h"
 #include "apps/quorvel-verify/stochastic_arguments.h"
 
 namespace quorvel {

@@ -8,7 +8,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "verify/model.h"
+#include "verify/model/model.h"
 
 namespace quorvel::stochastic {
 

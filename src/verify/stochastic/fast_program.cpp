@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "verify/arithmetic.h"
+#include "verify/model/arithmetic.h"
 
 namespace quorvel::stochastic {
 namespace {

@@ -9,9 +9,9 @@
 #include <cstdint>
 #include <vector>
 
-#include "verify/evaluator.h"
-#include "verify/program.h"
-#include "verify/state.h"
+#include "verify/model/evaluator.h"
+#include "verify/model/program.h"
+#include "verify/model/state.h"
 
 namespace quorvel::stochastic {
 

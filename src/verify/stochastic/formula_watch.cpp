@@ -3,8 +3,8 @@
 #include <string>
 
 #include "base/failure.h"
-#include "verify/arithmetic.h"
-#include "verify/reachability.h"
+#include "verify/model/arithmetic.h"
+#include "verify/model/state_text.h"
 
 namespace quorvel::stochastic {
 

@@ -14,7 +14,7 @@
 #include <limits>
 #include <vector>
 
-#include "verify/model.h"
+#include "verify/model/model.h"
 #include "verify/stochastic/fast_program.h"
 #include "verify/stochastic/large_pages.h"
 

@@ -4,8 +4,8 @@
 #include <string>
 
 #include "base/failure.h"
-#include "verify/arithmetic.h"
-#include "verify/reachability.h"
+#include "verify/model/arithmetic.h"
+#include "verify/model/state_text.h"
 #include "verify/stochastic/number_text.h"
 #include "verify/stochastic/run_options.h"
 

@@ -11,9 +11,9 @@
 #include <limits>
 #include <vector>
 
-#include "verify/evaluator.h"
-#include "verify/model.h"
-#include "verify/state.h"
+#include "verify/model/evaluator.h"
+#include "verify/model/model.h"
+#include "verify/model/state.h"
 #include "verify/stochastic/race_tables.h"
 #include "verify/stochastic/random_stream.h"
 #include "verify/stochastic/sum_tree.h"

@@ -100,12 +100,7 @@ std::string numberedPath(const std::string& path, std::size_t n) {
 StochasticEngine::StochasticEngine(const verify::Model& model, const RunOptions& options)
     : model_(model), options_(options), tables_(model) {}
 
-Outcome StochasticEngine::answer(const verify::Query& query, std::ostream& out) {
-    return query.kind == verify::QueryKind::Simulate ? simulate(query, out) : probability(query, out);
-}
-
-Outcome StochasticEngine::simulate(const verify::Query& query, std::ostream& out) {
-    const SimulateQuery q = readSimulate(query, model_);
+Outcome StochasticEngine::simulate(const SimulateQuery& q, std::ostream& out) {
     const std::size_t number = simulations_++;
     std::optional<OutputFile> csvFile;
     std::optional<CsvWriter> csv;
@@ -187,7 +182,7 @@ Outcome StochasticEngine::simulate(const verify::Query& query, std::ostream& out
     if (!options_.plotPath.empty() && done > 0) {
         PlotRequest request;
         request.path = numberedPath(options_.plotPath, number);
-        request.title = options_.modelName + ": " + query.text;
+        request.title = options_.modelName + ": " + q.text;
         request.names = q.names;
         request.horizon = q.horizon;
         request.gnuplot = options_.gnuplot;
@@ -199,8 +194,7 @@ Outcome StochasticEngine::simulate(const verify::Query& query, std::ostream& out
     return outcome;
 }
 
-Outcome StochasticEngine::probability(const verify::Query& query, std::ostream& out) {
-    const ProbabilityQuery q = readProbability(query, model_);
+Outcome StochasticEngine::probability(const ProbabilityQuery& q, std::ostream& out) {
     const std::uint64_t wanted = options_.runs ? options_.runs : runsForPrecision(options_.epsilon, options_.alpha);
     struct Run {
         bool success;

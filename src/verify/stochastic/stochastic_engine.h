@@ -7,11 +7,11 @@
 #include <ostream>
 #include <string>
 
-#include "verify/model.h"
-#include "verify/program.h"
-#include "verify/query.h"
+#include "verify/model/model.h"
+#include "verify/model/program.h"
 #include "verify/stochastic/race_tables.h"
 #include "verify/stochastic/run_options.h"
+#include "verify/stochastic/stochastic_query.h"
 
 namespace quorvel::stochastic {
 
@@ -24,9 +24,10 @@ class StochasticEngine {
 public:
     StochasticEngine(const verify::Model& model, const RunOptions& options);
 
-    // simulate and Pr queries. Throws Failure as the runs do (and for the
+    // simulate and Pr queries. Throw Failure as the runs do (and for the
     // plot, after the results and the CSV are written).
-    Outcome answer(const verify::Query& query, std::ostream& out);
+    Outcome simulate(const SimulateQuery& query, std::ostream& out);
+    Outcome probability(const ProbabilityQuery& query, std::ostream& out);
 
     // Runs looking for `goal`; prints the satisfied line when one reaches
     // it, else nothing (the caller says why the answer is not exact).
@@ -35,9 +36,6 @@ public:
     std::string reachSummary() const;
 
 private:
-    Outcome simulate(const verify::Query& query, std::ostream& out);
-    Outcome probability(const verify::Query& query, std::ostream& out);
-
     const verify::Model& model_;
     const RunOptions& options_;
     RaceTables tables_;

@@ -2,9 +2,9 @@
 
 #include <cmath>
 
-#include "verify/expression_compiler.h"
-#include "verify/expression_parser.h"
-#include "verify/lexer.h"
+#include "verify/model/expression_compiler.h"
+#include "verify/model/expression_parser.h"
+#include "verify/model/lexer.h"
 
 namespace quorvel::stochastic {
 namespace {
@@ -15,8 +15,7 @@ using verify::TokenKind;
 struct Reader {
     verify::PlacedText text;
     verify::TokenStream in;
-    Reader(const verify::Query& query)
-        : text(verify::PlacedText::verbatim(query.text, query.where)), in(text, verify::tokenize(text)) {}
+    explicit Reader(const verify::PlacedText& placed) : text(placed), in(text, verify::tokenize(text)) {}
 };
 
 double readNumber(verify::TokenStream& in, const char* what) {
@@ -68,9 +67,10 @@ void expectEnd(verify::TokenStream& in) {
 
 }  // namespace
 
-SimulateQuery readSimulate(const verify::Query& query, const verify::Model& model) {
-    Reader r(query);
+SimulateQuery readSimulate(const verify::PlacedText& text, const verify::Model& model) {
+    Reader r(text);
     SimulateQuery q;
+    q.text = std::string(text.text());
     r.in.next();  // simulate
     const bool countFirst = r.in.peek().kind == TokenKind::Integer;
     if (countFirst) q.runs = readRunCount(r.in);
@@ -91,8 +91,8 @@ SimulateQuery readSimulate(const verify::Query& query, const verify::Model& mode
     return q;
 }
 
-ProbabilityQuery readProbability(const verify::Query& query, const verify::Model& model) {
-    Reader r(query);
+ProbabilityQuery readProbability(const verify::PlacedText& text, const verify::Model& model) {
+    Reader r(text);
     ProbabilityQuery q;
     r.in.next();  // Pr
     r.in.expect(TokenKind::LeftBracket, "'[' before the time bound");

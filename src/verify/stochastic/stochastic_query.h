@@ -11,13 +11,14 @@
 #include <string>
 #include <vector>
 
-#include "verify/model.h"
-#include "verify/program.h"
-#include "verify/query.h"
+#include "verify/model/model.h"
+#include "verify/model/placed_text.h"
+#include "verify/model/program.h"
 
 namespace quorvel::stochastic {
 
 struct SimulateQuery {
+    std::string text;  // the query as written, for the plot's title
     std::uint64_t runs = 1;
     double horizon = 0;
     std::vector<std::string> names;        // each expression as written
@@ -31,7 +32,9 @@ struct ProbabilityQuery {
     verify::Program formula;
 };
 
-SimulateQuery readSimulate(const verify::Query& query, const verify::Model& model);
-ProbabilityQuery readProbability(const verify::Query& query, const verify::Model& model);
+// `text` is one query, its first word the kind. Throw Failure (Content)
+// at the place of the first error.
+SimulateQuery readSimulate(const verify::PlacedText& text, const verify::Model& model);
+ProbabilityQuery readProbability(const verify::PlacedText& text, const verify::Model& model);
 
 }  // namespace quorvel::stochastic

@@ -4,9 +4,9 @@
 
 #include <vector>
 
-#include "verify/evaluator.h"
-#include "verify/model.h"
-#include "verify/program.h"
+#include "verify/model/evaluator.h"
+#include "verify/model/model.h"
+#include "verify/model/program.h"
 #include "verify/stochastic/simulator.h"
 #include "verify/stochastic/trajectory.h"
 #include "verify/stochastic/watch_index.h"

@@ -7,8 +7,8 @@
 #include <cstdint>
 #include <vector>
 
-#include "verify/model.h"
-#include "verify/program.h"
+#include "verify/model/model.h"
+#include "verify/model/program.h"
 
 namespace quorvel::stochastic {
 

@@ -1,0 +1,72 @@
+// The exact engine: breadth-first search over the reachable states of a
+// model without clocks, each stored packed in a visited set. A state is
+// the value of every variable and the location of every process; a
+// transition is enabled when its process is at its source and its guard
+// holds, and taking it runs its assignments in order.
+#pragma once
+
+#include <cstddef>
+#include <memory>
+#include <vector>
+
+#include "verify/model/model.h"
+#include "verify/model/program.h"
+#include "verify/model/state.h"
+
+namespace quorvel::verify {
+
+class ExactSearch;
+
+// More states than this are never stored: the index is 32 bits wide.
+constexpr std::size_t maxStateBudget = 4000000000u;
+
+struct Step {
+    int transition = -1;  // into Model::transitions; -1 for the initial state
+    State state;          // after it
+};
+
+struct SearchResult {
+    bool found = false;       // a state satisfying the goal was reached
+    bool exhausted = false;   // every reachable state was seen (with found false: none does)
+    bool outOfMemory = false; // memory ran out (neither found nor exhausted)
+    std::size_t states = 0;   // stored
+    std::size_t memoryBytes = 0;
+    std::vector<Step> witness;  // the shortest path to the goal, when asked for and found
+};
+// Which loop explores. Both visit the same states in the same order and
+// stop at the same state; the general one serves every model and goal,
+// the packed one only one-word states of transitions it can fire on the
+// word, and only without deadlock in the goal.
+enum class SearchLoop { Fastest, General };
+
+class Reachability {
+public:
+    // Throws Failure (Content) when the model assigns a double on a
+    // transition: the exact engine stores no doubles.
+    explicit Reachability(const Model& model);
+    ~Reachability();
+    Reachability(const Reachability&) = delete;
+    Reachability& operator=(const Reachability&) = delete;
+
+    // Searches for a state where `goal` holds (or, with `negate`, where it
+    // does not), storing at most `maxStates` states. Throws Failure
+    // (Content) on an evaluation error, naming the process, the transition
+    // and the state, as the model checker aborts on them.
+    SearchResult search(const Program& goal, bool negate, std::size_t maxStates, bool witness,
+                        SearchLoop loop = SearchLoop::Fastest);
+
+    // Whether `formula` holds in the initial state. Without clocks and
+    // invariants time may pass forever in any state, so the path that
+    // never leaves the initial state is a maximal path: E[] f and A<> f
+    // both come down to f there, as the model checker answers them.
+    bool holdsInitially(const Program& formula);
+
+    // A packed state's size.
+    std::size_t stateBytes() const;
+    std::size_t stateBits() const;
+
+private:
+    std::unique_ptr<ExactSearch> search_;
+};
+
+}  // namespace quorvel::verify

@@ -1,0 +1,174 @@
+#include "verify/model/lexer.h"
+
+#include <cerrno>
+#include <cmath>
+#include <cstdlib>
+#include <string>
+
+#include "base/bytes.h"
+#include "base/failure.h"
+#include "base/printable.h"
+
+namespace quorvel::verify {
+namespace {
+
+// Longer spellings first, so that "<=" wins over "<".
+struct Punctuation {
+    const char* text;
+    TokenKind kind;
+};
+const Punctuation punctuation[] = {
+    {"&&", TokenKind::AndAnd}, {"||", TokenKind::OrOr}, {"<=", TokenKind::LessEqual},
+    {">=", TokenKind::GreaterEqual}, {"==", TokenKind::EqualEqual}, {"!=", TokenKind::NotEqual},
+    {":=", TokenKind::ColonAssign}, {"+=", TokenKind::PlusAssign}, {"-=", TokenKind::MinusAssign},
+    {"*=", TokenKind::StarAssign}, {"/=", TokenKind::SlashAssign}, {"%=", TokenKind::PercentAssign},
+    {"++", TokenKind::PlusPlus}, {"--", TokenKind::MinusMinus},
+    // Spelled out so that the message can name them.
+    {"<<=", TokenKind::Unsupported}, {">>=", TokenKind::Unsupported}, {"&=", TokenKind::Unsupported},
+    {"|=", TokenKind::Unsupported}, {"^=", TokenKind::Unsupported}, {"<<", TokenKind::Unsupported},
+    {">>", TokenKind::Unsupported}, {"<?", TokenKind::Unsupported}, {">?", TokenKind::Unsupported},
+    {"->", TokenKind::Unsupported}, {"**", TokenKind::Unsupported},
+    {"(", TokenKind::LeftParen}, {")", TokenKind::RightParen}, {"[", TokenKind::LeftBracket},
+    {"]", TokenKind::RightBracket}, {"{", TokenKind::LeftBrace}, {"}", TokenKind::RightBrace},
+    {",", TokenKind::Comma}, {";", TokenKind::Semicolon}, {":", TokenKind::Colon},
+    {"?", TokenKind::Question}, {".", TokenKind::Dot}, {"+", TokenKind::Plus}, {"-", TokenKind::Minus},
+    {"*", TokenKind::Star}, {"/", TokenKind::Slash}, {"%", TokenKind::Percent}, {"!", TokenKind::Bang},
+    {"<", TokenKind::Less}, {">", TokenKind::Greater}, {"=", TokenKind::Assign},
+    {"&", TokenKind::Unsupported}, {"|", TokenKind::Unsupported}, {"^", TokenKind::Unsupported},
+    {"~", TokenKind::Unsupported}, {"'", TokenKind::Unsupported}, {"#", TokenKind::Unsupported},
+};
+
+constexpr std::size_t maxNameLength = 4000;
+
+bool isNameStart(unsigned char c) { return isAsciiLetter(c) || c == '_'; }
+bool isNameByte(unsigned char c) { return isAsciiAlnum(c) || c == '_'; }
+
+class Lexer {
+public:
+    explicit Lexer(const PlacedText& text) : text_(text), s_(text.text()) {}
+
+    std::vector<Token> run() {
+        std::vector<Token> tokens;
+        for (;;) {
+            skipSpace();
+            Token t;
+            t.offset = static_cast<std::uint32_t>(i_);
+            if (i_ >= s_.size()) {
+                tokens.push_back(t);
+                return tokens;
+            }
+            unsigned char c = at(i_);
+            if (isNameStart(c)) {
+                while (isNameByte(at(i_))) ++i_;
+                if (i_ - t.offset > maxNameLength)
+                    fail(t.offset, "a name longer than " + std::to_string(maxNameLength) + " characters");
+                t.kind = TokenKind::Name;
+            } else if (isAsciiDigit(c)) {
+                number(t);
+            } else if (c == '.' && isAsciiDigit(at(i_ + 1))) {
+                std::size_t end = i_ + 1;
+                while (isAsciiDigit(at(end))) ++end;
+                fail(i_, "\"" + std::string(s_.substr(i_, end - i_)) + "\" is not a number: write 0" +
+                             std::string(s_.substr(i_, end - i_)) + " (a digit before the point)");
+            } else {
+                t.kind = symbol(t.offset);
+            }
+            t.length = static_cast<std::uint32_t>(i_ - t.offset);
+            tokens.push_back(t);
+        }
+    }
+
+private:
+    unsigned char at(std::size_t i) const { return i < s_.size() ? static_cast<unsigned char>(s_[i]) : 0; }
+
+    [[noreturn]] void fail(std::size_t offset, const std::string& message) const {
+        throw Failure(FailureCause::Content, message, text_.place(offset));
+    }
+
+    void skipSpace() {
+        for (;;) {
+            while (i_ < s_.size() && (at(i_) == ' ' || at(i_) == '\t' || at(i_) == '\n' || at(i_) == '\r' ||
+                                      at(i_) == '\f' || at(i_) == '\v'))
+                ++i_;
+            if (at(i_) == '/' && at(i_ + 1) == '/') {
+                while (i_ < s_.size() && at(i_) != '\n') ++i_;
+            } else if (at(i_) == '/' && at(i_ + 1) == '*') {
+                std::size_t end = s_.find("*/", i_ + 2);
+                if (end == std::string_view::npos) fail(i_, "a comment \"/*\" that is never closed");
+                i_ = end + 2;
+            } else {
+                return;
+            }
+        }
+    }
+
+    void number(Token& t) {
+        std::size_t start = i_;
+        while (isAsciiDigit(at(i_))) ++i_;
+        bool real = false;
+        if (at(i_) == '.') {
+            if (!isAsciiDigit(at(i_ + 1)))
+                fail(start, "\"" + std::string(s_.substr(start, i_ + 1 - start)) +
+                                "\" is not a number: write " + std::string(s_.substr(start, i_ + 1 - start)) +
+                                "0 (a digit after the point)");
+            ++i_;
+            while (isAsciiDigit(at(i_))) ++i_;
+            real = true;
+        }
+        if ((at(i_) == 'e' || at(i_) == 'E') &&
+            (isAsciiDigit(at(i_ + 1)) || ((at(i_ + 1) == '+' || at(i_ + 1) == '-') && isAsciiDigit(at(i_ + 2))))) {
+            i_ += 2;
+            while (isAsciiDigit(at(i_))) ++i_;
+            real = true;
+        }
+        if (isNameByte(at(i_)) || (at(i_) == '.' && real)) {
+            std::size_t end = i_;
+            while (isNameByte(at(end))) ++end;
+            fail(start, "\"" + printable(s_.substr(start, end - start)) +
+                            "\" is not a name: a name must start with a letter or '_', not a digit "
+                            "(a network node named like 2-AG or 14-3-3 gives such a name; rename the node)");
+        }
+        std::string digits(s_.substr(start, i_ - start));
+        if (real) {
+            t.kind = TokenKind::Double;
+            errno = 0;
+            t.real = std::strtod(digits.c_str(), nullptr);
+            if (std::isinf(t.real)) fail(start, "the number " + digits + " is beyond the range of a double");
+        } else {
+            t.kind = TokenKind::Integer;
+            // Beyond 2^31 nothing fits; 2^31 itself only after a minus sign.
+            if (digits.size() > 10 || std::strtoll(digits.c_str(), nullptr, 10) > 2147483648LL)
+                fail(start, "the number " + digits + " is beyond the range of an int");
+            t.integer = std::strtoll(digits.c_str(), nullptr, 10);
+        }
+    }
+
+    TokenKind symbol(std::size_t offset) {
+        for (const Punctuation& p : punctuation) {
+            std::string_view spelled(p.text);
+            if (s_.substr(i_, spelled.size()) == spelled) {
+                i_ += spelled.size();
+                return p.kind;
+            }
+        }
+        unsigned char c = at(i_);
+        std::string shown = c >= 0x20 && c < 0x7f ? std::string("'") + static_cast<char>(c) + "'"
+                                                  : "byte " + printable(std::string_view(s_.substr(i_, 1)));
+        if (c == 0) shown = "byte \\x00";
+        fail(offset, "unexpected " + shown);
+    }
+
+    const PlacedText& text_;
+    std::string_view s_;
+    std::size_t i_ = 0;
+};
+
+}  // namespace
+
+std::vector<Token> tokenize(const PlacedText& text) { return Lexer(text).run(); }
+
+std::string_view spelling(const PlacedText& text, const Token& token) {
+    return text.text().substr(token.offset, token.length);
+}
+
+}  // namespace quorvel::verify

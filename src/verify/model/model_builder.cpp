@@ -1,0 +1,293 @@
+// The second half of reading a model: declarations, the system line and
+// each process's labels, in the order their names become visible.
+#include "verify/model/model_builder.h"
+
+#include <algorithm>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+#include "base/failure.h"
+#include "verify/model/declarations.h"
+#include "verify/model/expression_compiler.h"
+#include "verify/model/expression_parser.h"
+#include "verify/model/system_line.h"
+
+namespace quorvel::verify {
+namespace {
+
+// One label's parse, kept until every process's assignments are known:
+// only then can the variables nothing assigns be folded in.
+struct ParsedLabel {
+    const PlacedText* text = nullptr;
+    std::unique_ptr<Expr> expression;
+    std::vector<AssignmentSyntax> assignments;
+};
+
+struct ProcessWork {
+    std::unique_ptr<Scope> scope;
+    std::vector<ParsedLabel> rates;   // per location (empty expression: none)
+    std::vector<ParsedLabel> guards;  // per transition
+    std::vector<ParsedLabel> updates; // per transition
+    std::vector<std::vector<std::uint32_t>> targets;  // per transition, per assignment: the variable
+};
+
+TokenStream tokens(const PlacedText& text) { return TokenStream(text, tokenize(text)); }
+
+std::string identifier(const PlacedText& text, const char* what) {
+    TokenStream in = tokens(text);
+    Token t = in.peek();
+    if (t.kind != TokenKind::Name)
+        in.failAt(t, std::string("expected a name for the ") + what + ", found " + in.describe(t));
+    in.next();
+    if (in.peek().kind != TokenKind::End)
+        in.failAt(in.peek(), std::string("the ") + what + " name must be one name, found " + in.describe(in.peek()));
+    return std::string(in.spell(t));
+}
+
+void checkName(const PlacedText& text, const Scope& scope) {
+    TokenStream in = tokens(text);
+    checkDeclarable(in, in.peek(), scope);
+}
+
+std::unique_ptr<Expr> synthetic(ExprKind kind, std::uint32_t offset, std::uint32_t end) {
+    auto e = std::make_unique<Expr>();
+    e->kind = kind;
+    e->offset = e->opOffset = offset;
+    e->end = end;
+    return e;
+}
+
+// "x += e" as "x + (e)", "x++" as "x + 1", and so on.
+std::unique_ptr<Expr> valueOf(AssignmentSyntax& a) {
+    if (a.kind == AssignKind::Set) return std::move(a.value);
+    auto e = synthetic(ExprKind::Binary, a.target->offset, a.value ? a.value->end : a.target->end);
+    auto target = synthetic(ExprKind::Name, a.target->offset, a.target->end);
+    target->name = a.target->name;
+    e->a = std::move(target);
+    switch (a.kind) {
+    case AssignKind::Add: e->op = TokenKind::Plus; break;
+    case AssignKind::Subtract: e->op = TokenKind::Minus; break;
+    case AssignKind::Multiply: e->op = TokenKind::Star; break;
+    case AssignKind::Divide: e->op = TokenKind::Slash; break;
+    case AssignKind::Modulo: e->op = TokenKind::Percent; break;
+    case AssignKind::Increment:
+    case AssignKind::Decrement: e->op = a.kind == AssignKind::Increment ? TokenKind::Plus : TokenKind::Minus; break;
+    case AssignKind::Set: break;
+    }
+    if (a.value) {
+        e->b = std::move(a.value);
+    } else {
+        e->b = synthetic(ExprKind::Integer, a.target->offset, a.target->end);
+        e->b->integer = 1;
+    }
+    return e;
+}
+
+class Builder {
+public:
+    explicit Builder(const ModelSyntax& syntax)
+        : s_(syntax), globalOwner_(std::make_shared<Scope>(builtinScope())), global_(*globalOwner_) {}
+
+    Model run() {
+        if (s_.declaration) {
+            DeclarationTarget target{model_, global_, -1, ""};
+            TokenStream in = tokens(*s_.declaration);
+            readDeclarations(in, target);
+        }
+        std::vector<std::string> names;
+        for (std::size_t i = 0; i < s_.templates.size(); ++i) {
+            const TemplateSyntax& t = s_.templates[i];
+            std::string name = identifier(t.name, "template");
+            checkName(t.name, global_);
+            Symbol symbol;
+            symbol.kind = Symbol::Kind::Template;
+            symbol.index = static_cast<std::uint32_t>(i);
+            symbol.where = t.name.place(0);
+            global_.add(name, symbol);
+            names.push_back(name);
+        }
+        TokenStream system = tokens(s_.system);
+        std::vector<Instance> instances = readSystemLine(system, names);
+
+        // Every instance names a template the system line has checked.
+        std::unordered_map<std::string_view, std::size_t> templateOf;
+        for (std::size_t i = 0; i < names.size(); ++i) templateOf.emplace(names[i], i);
+        std::vector<ProcessWork> work(instances.size());
+        for (std::size_t p = 0; p < instances.size(); ++p)
+            declareProcess(instances[p], s_.templates[templateOf.at(instances[p].templateName)], work[p]);
+        for (std::size_t p = 0; p < instances.size(); ++p) {
+            compileProcess(static_cast<std::uint32_t>(p), s_.templates[templateOf.at(instances[p].templateName)],
+                           work[p]);
+        }
+        model_.globals = globalOwner_;
+        return std::move(model_);
+    }
+
+private:
+    void declareProcess(const Instance& instance, const TemplateSyntax& t, ProcessWork& w) {
+        std::uint32_t index = static_cast<std::uint32_t>(model_.processes.size());
+        Process process;
+        process.name = instance.process;
+        process.templateName = instance.templateName;
+        process.where = instance.where;
+        process.initial = static_cast<std::uint32_t>(t.init);
+        process.outgoing.resize(t.locations.size());
+
+        Variable at;
+        at.name = instance.process;
+        at.kind = VariableKind::Location;
+        at.slot = model_.intSlots++;
+        at.low = 0;
+        at.high = static_cast<std::int32_t>(t.locations.size() - 1);
+        at.initial = static_cast<std::int32_t>(t.init);
+        at.process = static_cast<int>(index);
+        at.where = instance.where;
+        for (const TransitionSyntax& tr : t.transitions) at.assigned = at.assigned || tr.source != tr.target;
+        process.locationVariable = static_cast<std::uint32_t>(model_.variables.size());
+        model_.variables.push_back(at);
+
+        w.scope = std::make_unique<Scope>(&global_);
+        if (t.declaration) {
+            DeclarationTarget target{model_, *w.scope, static_cast<int>(index), instance.process + "."};
+            TokenStream in = tokens(*t.declaration);
+            readDeclarations(in, target);
+        }
+        for (const LocationSyntax& l : t.locations) {
+            Location loc;
+            loc.id = l.id;
+            loc.where = l.where;
+            if (l.name) {
+                loc.name = identifier(*l.name, "location");
+                TokenStream in = tokens(*l.name);
+                checkDeclarable(in, in.peek(), *w.scope);
+                Symbol symbol;
+                symbol.kind = Symbol::Kind::Location;
+                symbol.index = static_cast<std::uint32_t>(process.locations.size());
+                w.scope->add(loc.name, symbol);
+            } else {
+                loc.name = "_" + l.id;
+            }
+            process.locations.push_back(std::move(loc));
+            ParsedLabel rate;
+            if (l.rate) {
+                rate.text = &*l.rate;
+                TokenStream in = tokens(*l.rate);
+                rate.expression = parseExpression(in);
+                endOfLabel(in, "exponentialrate");
+            }
+            w.rates.push_back(std::move(rate));
+        }
+        for (const TransitionSyntax& tr : t.transitions) {
+            ParsedLabel guard, update;
+            if (tr.guard) {
+                guard.text = &*tr.guard;
+                TokenStream in = tokens(*tr.guard);
+                guard.expression = parseExpression(in);
+                endOfLabel(in, "guard");
+            }
+            std::vector<std::uint32_t> targets;
+            if (tr.assignment) {
+                update.text = &*tr.assignment;
+                TokenStream in = tokens(*tr.assignment);
+                if (in.peek().kind != TokenKind::End) update.assignments = parseAssignments(in);
+                for (const AssignmentSyntax& a : update.assignments) targets.push_back(assignable(*a.target, *w.scope, in));
+            }
+            w.guards.push_back(std::move(guard));
+            w.updates.push_back(std::move(update));
+            w.targets.push_back(std::move(targets));
+        }
+        model_.processes.push_back(std::move(process));
+    }
+
+    static void endOfLabel(TokenStream& in, const char* label) {
+        const Token& t = in.peek();
+        if (t.kind != TokenKind::End) in.unexpected(t, std::string("the end of the ") + label);
+    }
+
+    std::uint32_t assignable(const Expr& target, const Scope& scope, TokenStream& in) {
+        const Symbol* s = scope.find(target.name);
+        if (!s) in.fail(target.offset, "\"" + target.name + "\" is not declared");
+        if (s->kind == Symbol::Kind::Constant)
+            in.fail(target.offset, "the constant " + target.name + " cannot be assigned");
+        if (s->kind != Symbol::Kind::Variable) in.fail(target.offset, "\"" + target.name + "\" is not a variable");
+        model_.variables[s->index].assigned = true;
+        return s->index;
+    }
+
+    void compileProcess(std::uint32_t index, const TemplateSyntax& t, ProcessWork& w) {
+        Process& process = model_.processes[index];
+        for (std::size_t l = 0; l < w.rates.size(); ++l) {
+            ParsedLabel& rate = w.rates[l];
+            if (!rate.expression) continue;
+            CompileContext c{*w.scope, model_, *rate.text, false};
+            process.locations[l].rate = compileExpression(*rate.expression, c, Wanted::Double);
+            note(process.locations[l].rate);
+        }
+        for (std::size_t i = 0; i < t.transitions.size(); ++i) {
+            Transition tr;
+            tr.process = index;
+            tr.source = static_cast<std::uint32_t>(t.transitions[i].source);
+            tr.target = static_cast<std::uint32_t>(t.transitions[i].target);
+            tr.where = t.transitions[i].where;
+            if (w.guards[i].expression) {
+                CompileContext c{*w.scope, model_, *w.guards[i].text, false};
+                tr.guard = compileExpression(*w.guards[i].expression, c, Wanted::Bool);
+                note(tr.guard);
+            }
+            ParsedLabel& update = w.updates[i];
+            for (std::size_t k = 0; k < update.assignments.size(); ++k) {
+                AssignmentSyntax& a = update.assignments[k];
+                const Variable& v = model_.variables[w.targets[i][k]];
+                bool real = v.kind == VariableKind::Double;
+                if (real && a.kind != AssignKind::Set) {
+                    TokenStream in = tokens(*update.text);
+                    in.fail(a.offset, "only \"=\" can assign the double " + v.name + " (+=, -=, ++ and -- are for ints)");
+                }
+                Assignment assignment;
+                assignment.variable = w.targets[i][k];
+                assignment.where = update.text->place(a.offset);
+                std::unique_ptr<Expr> value = valueOf(a);
+                CompileContext c{*w.scope, model_, *update.text, false};
+                assignment.value = compileExpression(*value, c, real ? Wanted::Double : Wanted::Int);
+                assignment.value.where = assignment.where;
+                note(assignment.value);
+                tr.assignments.push_back(std::move(assignment));
+            }
+            process.outgoing[tr.source].push_back(static_cast<std::uint32_t>(model_.transitions.size()));
+            model_.transitions.push_back(std::move(tr));
+        }
+    }
+
+    void note(const Program& p) { model_.maxStack = std::max(model_.maxStack, p.maxStack); }
+
+    const ModelSyntax& s_;
+    std::shared_ptr<Scope> globalOwner_;
+    Scope& global_;
+    Model model_;
+};
+
+}  // namespace
+
+Model buildModel(const ModelSyntax& syntax) { return Builder(syntax).run(); }
+
+int Model::find(const std::string& name) const {
+    for (std::size_t i = 0; i < variables.size(); ++i)
+        if (variables[i].name == name) return static_cast<int>(i);
+    return -1;
+}
+
+State initialState(const Model& model) {
+    State s;
+    s.ints.assign(model.intSlots, 0);
+    s.doubles.assign(model.doubleSlots, 0.0);
+    for (const Variable& v : model.variables) {
+        if (v.kind == VariableKind::Double) s.doubles[v.slot] = v.initialDouble;
+        else s.ints[v.slot] = v.initial;
+    }
+    return s;
+}
+
+}  // namespace quorvel::verify

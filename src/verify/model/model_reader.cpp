@@ -1,0 +1,238 @@
+#include "verify/model/model_reader.h"
+
+#include <set>
+#include <string>
+#include <unordered_map>
+
+#include "base/failure.h"
+#include "base/printable.h"
+#include "verify/model/model_builder.h"
+#include "xml/parse.h"
+
+namespace quorvel::verify {
+namespace {
+
+[[noreturn]] void fail(const Node* element, const std::string& message) {
+    throw Failure(FailureCause::Content, message, startOf(element));
+}
+
+std::string nameOf(const Node* element) { return std::string(element->name(), element->name_size()); }
+
+const Attribute* attribute(const Node* element, std::string_view name) {
+    for (const Attribute* a = element->first_attribute(); a; a = a->next_attribute())
+        if (hasName(a, name)) return a;
+    return nullptr;
+}
+
+class SyntaxReader {
+public:
+    SyntaxReader(const Source& source, const char* written) : source_(source), written_(written) {}
+
+    ModelSyntax read(const Document& document) {
+        const Node* root = nullptr;
+        for (const Node* n = document.first_node(); n; n = n->next_sibling())
+            if (isElement(n)) {
+                root = n;
+                break;
+            }
+        if (!root) throw Failure(FailureCause::Content, "no <nta> element: the file holds no model");
+        if (!hasName(root, "nta")) fail(root, "the root element is <" + printable(nameOf(root)) + ">, not <nta>");
+
+        ModelSyntax model;
+        bool haveSystem = false;
+        // The model checker reads its children strictly in this order.
+        enum Stage { Declaration, Templates, System, After } stage = Declaration;
+        for (const Node* n = root->first_node(); n; n = n->next_sibling()) {
+            if (!isElement(n)) {
+                if (!blank(n)) fail(root, "text directly inside <nta>");
+                continue;
+            }
+            if (hasName(n, "declaration") && stage == Declaration) {
+                model.declaration = text(n);
+                stage = Templates;
+            } else if (hasName(n, "template") && stage <= Templates) {
+                model.templates.push_back(templ(n));
+                stage = Templates;
+            } else if (hasName(n, "system") && stage <= Templates) {
+                auto t = text(n);
+                if (!t) fail(n, "the <system> element is empty");
+                model.system = *t;
+                haveSystem = true;
+                stage = System;
+            } else if (hasName(n, "queries") && stage == System) {
+                stage = After;  // queries in the model are not read: they come in a file of their own
+            } else if (hasName(n, "declaration") || hasName(n, "template") || hasName(n, "system") ||
+                       hasName(n, "queries")) {
+                fail(n, "<" + nameOf(n) + "> out of place: a model holds at most one <declaration>, then the "
+                        "<template>s, then one <system>, then optionally <queries>");
+            } else if (hasName(n, "instantiation") || hasName(n, "imports") || hasName(n, "lsc")) {
+                fail(n, "<" + nameOf(n) + "> is not supported by the built-in engine");
+            } else {
+                fail(n, "<" + printable(nameOf(n)) + "> is not an element of a model");
+            }
+        }
+        if (!haveSystem) fail(root, "the model has no <system> element");
+        return model;
+    }
+
+private:
+    static bool blank(const Node* n) {
+        if (n->type() != rapidxml::node_data) return true;
+        for (std::size_t i = 0; i < n->value_size(); ++i) {
+            char c = n->value()[i];
+            if (c != ' ' && c != '\t' && c != '\n' && c != '\r') return false;
+        }
+        return true;
+    }
+
+    // The element's text, or nothing when it is empty. The model checker
+    // reads only an element's first text: a comment or element inside
+    // would silently cut it, so those are refused.
+    std::optional<PlacedText> text(const Node* element) {
+        const Node* piece = nullptr;
+        for (const Node* n = element->first_node(); n; n = n->next_sibling()) {
+            if (isElement(n)) fail(n, "<" + printable(nameOf(n)) + "> inside <" + nameOf(element) + ">, which holds text only");
+            if (piece)
+                fail(element, "the text of <" + nameOf(element) +
+                                  "> is split (by an XML comment or CDATA section); the model checker reads only its "
+                                  "first part: use // or /* */ comments instead");
+            piece = n;
+        }
+        if (!piece || piece->value_size() == 0) return std::nullopt;
+        std::size_t offset = static_cast<std::size_t>(piece->value() - source_.data());
+        std::string_view value(piece->value(), piece->value_size());
+        return PlacedText::decoded(value, source_.data() + offset, written_ + offset,
+                                   piece->type() == rapidxml::node_cdata);
+    }
+
+    std::string requiredAttribute(const Node* element, std::string_view name) {
+        const Attribute* a = attribute(element, name);
+        if (!a) fail(element, "<" + nameOf(element) + "> has no \"" + std::string(name) + "\" attribute");
+        return std::string(a->value(), a->value_size());
+    }
+
+    std::size_t reference(const Node* element, const std::unordered_map<std::string, std::size_t>& ids) {
+        std::string ref = requiredAttribute(element, "ref");
+        auto it = ids.find(ref);
+        if (it == ids.end())
+            fail(element, "<" + nameOf(element) + " ref=\"" + printable(ref) + "\"> names no location of this template");
+        return it->second;
+    }
+
+    LocationSyntax location(const Node* element) {
+        LocationSyntax loc;
+        loc.where = startOf(element);
+        loc.id = requiredAttribute(element, "id");
+        if (!ids_.insert(loc.id).second) fail(element, "the location id \"" + printable(loc.id) + "\" is used twice in the file");
+        for (const Node* n = element->first_node(); n; n = n->next_sibling()) {
+            if (!isElement(n)) continue;
+            if (hasName(n, "name")) {
+                loc.name = text(n);
+            } else if (hasName(n, "label")) {
+                const Attribute* kind = attribute(n, "kind");
+                if (!kind) fail(n, "a <label> without a \"kind\" attribute");
+                if (hasValue(kind, "exponentialrate")) loc.rate = text(n);
+                else if (hasValue(kind, "invariant")) {
+                    if (text(n)) fail(n, "invariants are not supported by the built-in engine");
+                }
+                // Comments and label kinds the model checker ignores.
+            } else if (hasName(n, "urgent") || hasName(n, "committed")) {
+                fail(n, nameOf(n) + " locations are not supported by the built-in engine");
+            } else {
+                fail(n, "<" + printable(nameOf(n)) + "> is not an element of a location");
+            }
+        }
+        return loc;
+    }
+
+    TransitionSyntax transition(const Node* element, const std::unordered_map<std::string, std::size_t>& ids) {
+        TransitionSyntax t;
+        t.where = startOf(element);
+        bool source = false, target = false;
+        for (const Node* n = element->first_node(); n; n = n->next_sibling()) {
+            if (!isElement(n)) continue;
+            if (hasName(n, "source")) {
+                t.source = reference(n, ids);
+                source = true;
+            } else if (hasName(n, "target")) {
+                t.target = reference(n, ids);
+                target = true;
+            } else if (hasName(n, "label")) {
+                const Attribute* kind = attribute(n, "kind");
+                if (!kind) fail(n, "a <label> without a \"kind\" attribute");
+                if (hasValue(kind, "guard")) t.guard = text(n);
+                else if (hasValue(kind, "assignment")) t.assignment = text(n);
+                else if (hasValue(kind, "select") || hasValue(kind, "synchronisation") || hasValue(kind, "probability")) {
+                    if (text(n))
+                        fail(n, std::string(hasValue(kind, "select") ? "select" : hasValue(kind, "synchronisation") ? "synchronisation" : "branch probability") +
+                                    " labels are not supported by the built-in engine");
+                }
+            } else if (!hasName(n, "nail")) {
+                fail(n, "<" + printable(nameOf(n)) + "> is not an element of a transition");
+            }
+        }
+        if (!source) fail(element, "a transition without <source>");
+        if (!target) fail(element, "a transition without <target>");
+        return t;
+    }
+
+    TemplateSyntax templ(const Node* element) {
+        TemplateSyntax t;
+        t.where = startOf(element);
+        std::unordered_map<std::string, std::size_t> ids;
+        bool haveName = false, haveInit = false;
+        const Node* initElement = nullptr;
+        for (const Node* n = element->first_node(); n; n = n->next_sibling()) {
+            if (!isElement(n)) continue;
+            if (hasName(n, "name")) {
+                auto name = text(n);
+                if (!name) fail(n, "a template with an empty name");
+                t.name = *name;
+                haveName = true;
+            } else if (hasName(n, "parameter")) {
+                if (text(n)) fail(n, "templates with parameters are not supported by the built-in engine");
+            } else if (hasName(n, "declaration")) {
+                t.declaration = text(n);
+            } else if (hasName(n, "location")) {
+                t.locations.push_back(location(n));
+                ids.emplace(t.locations.back().id, t.locations.size() - 1);
+            } else if (hasName(n, "branchpoint")) {
+                fail(n, "branchpoints are not supported by the built-in engine");
+            } else if (hasName(n, "init")) {
+                initElement = n;
+                haveInit = true;
+            } else if (hasName(n, "transition")) {
+                transitionElements_.push_back(n);
+            } else {
+                fail(n, "<" + printable(nameOf(n)) + "> is not an element of a template");
+            }
+        }
+        if (!haveName) fail(element, "a template without <name>");
+        if (t.locations.empty()) fail(element, "a template without locations");
+        if (!haveInit) fail(element, "the template has no <init> (initial location)");
+        t.init = reference(initElement, ids);
+        for (const Node* n : transitionElements_) t.transitions.push_back(transition(n, ids));
+        transitionElements_.clear();
+        return t;
+    }
+
+    const Source& source_;
+    const char* written_;
+    std::set<std::string> ids_;
+    std::vector<const Node*> transitionElements_;
+};
+
+}  // namespace
+
+ModelSyntax readModelSyntax(const Document& document, const Source& source, const char* written) {
+    return SyntaxReader(source, written).read(document);
+}
+
+Model readModel(Source& source) {
+    std::string written(source.data(), source.size());
+    std::unique_ptr<Document> document = parse(source);
+    ModelSyntax syntax = readModelSyntax(*document, source, written.data());
+    return buildModel(syntax);
+}
+
+}  // namespace quorvel::verify

@@ -1,0 +1,70 @@
+#include "verify/model/system_line.h"
+
+#include <string_view>
+#include <unordered_map>
+#include <unordered_set>
+
+#include "base/printable.h"
+#include "verify/model/names.h"
+
+namespace quorvel::verify {
+
+std::vector<Instance> readSystemLine(TokenStream& in, const std::vector<std::string>& templates) {
+    // A model has a template per reaction: names are found by hash, not by
+    // a walk over every template and process.
+    const std::unordered_set<std::string_view> templateNames(templates.begin(), templates.end());
+    auto isTemplate = [&](const std::string& name) { return templateNames.count(name) != 0; };
+    std::vector<Instance> instances;  // from "P = T();"
+    std::unordered_map<std::string, std::size_t> instanceIndex;
+    auto known = [&](const std::string& name) { return instanceIndex.count(name) != 0; };
+    while (!in.atWord("system")) {
+        Token name = in.peek();
+        if (name.kind == TokenKind::End) in.failAt(name, "expected the line \"system ...;\", found the end of the text");
+        if (name.kind != TokenKind::Name || in.peek(1).kind != TokenKind::Assign) {
+            if (name.kind == TokenKind::Name && (in.atWord("int") || in.atWord("bool") || in.atWord("double") ||
+                                                 in.atWord("const") || unsupportedKeyword(in.spell(name))))
+                in.failAt(name, "declarations in the system element are not supported by the built-in engine "
+                                "(declare them in the model's <declaration>)");
+            in.failAt(name, "expected \"PROCESS = TEMPLATE();\" or \"system ...;\", found " + in.describe(name));
+        }
+        in.next();
+        in.next();
+        Token templ = in.expect(TokenKind::Name, "a template name after '='");
+        std::string process(in.spell(name)), templateName(in.spell(templ));
+        if (!isTemplate(templateName)) in.failAt(templ, "\"" + templateName + "\" is not a template of the model");
+        if (in.accept(TokenKind::LeftParen)) {
+            if (in.peek().kind != TokenKind::RightParen)
+                in.failAt(in.peek(), "templates with parameters are not supported by the built-in engine");
+            in.next();
+        }
+        in.expect(TokenKind::Semicolon, "';' after the instantiation");
+        if (reservedBecause(process)) in.failAt(name, "\"" + process + "\" cannot be a name: it " + reservedBecause(process));
+        if (isTemplate(process) || known(process)) in.failAt(name, "\"" + process + "\" is declared twice");
+        instanceIndex.emplace(process, instances.size());
+        instances.push_back(Instance{process, templateName, in.text().place(name.offset)});
+    }
+    in.next();
+    std::vector<Instance> system;
+    std::unordered_set<std::string> listed;
+    do {
+        Token name = in.expect(TokenKind::Name, "a process or template name");
+        std::string word(in.spell(name));
+        if (!listed.insert(word).second) in.failAt(name, "\"" + word + "\" is listed twice in the system line");
+        auto instance = instanceIndex.find(word);
+        if (instance != instanceIndex.end()) system.push_back(instances[instance->second]);
+        else if (isTemplate(word)) system.push_back(Instance{word, word, in.text().place(name.offset)});
+        else in.failAt(name, "\"" + word + "\" is not a template or process of the model");
+        if (in.peek().kind == TokenKind::Less)
+            in.failAt(in.peek(), "priorities (\"<\" in the system line) are not supported by the built-in engine");
+    } while (in.accept(TokenKind::Comma));
+    in.expect(TokenKind::Semicolon, "',' or ';' in the system line");
+    const Token& rest = in.peek();
+    if (rest.kind != TokenKind::End) {
+        if (in.atWord("progress") || in.atWord("gantt"))
+            in.failAt(rest, "\"" + std::string(in.spell(rest)) + "\" sections are not supported by the built-in engine");
+        in.failAt(rest, "expected the end of the system text, found " + in.describe(rest));
+    }
+    return system;
+}
+
+}  // namespace quorvel::verify
