@@ -91,7 +91,7 @@ int main(int argc, char** argv) {
         print("write", since(start));
     } catch (const quorvel::Failure& e) {
         std::fprintf(stderr, "quorvel-phases: %s\n", e.what());
-        return e.status();
+        return 1;
     }
     return 0;
 }

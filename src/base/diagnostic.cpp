@@ -24,4 +24,10 @@ void report(std::ostream& err, std::string_view program, const Source* source, c
     err.flush();
 }
 
+void reportAt(std::ostream& err, std::string_view program, std::string_view place, Severity severity,
+              std::string_view message) {
+    err << program << ": " << place << ": " << severityName(severity) << ": " << message << '\n';
+    err.flush();
+}
+
 }  // namespace quorvel

@@ -1,5 +1,6 @@
 // The one diagnostic format of every program, in the form compilers use:
 //   PROGRAM: FILE:LINE:COLUMN: SEVERITY: MESSAGE   (a place in the input)
+//   PROGRAM: PLACE: SEVERITY: MESSAGE              (a place of another kind: "argument 2")
 //   PROGRAM: SEVERITY: MESSAGE                     (no place)
 #pragma once
 
@@ -18,5 +19,7 @@ const char* severityName(Severity severity);
 // given and `where` points into its bytes.
 void report(std::ostream& err, std::string_view program, const Source* source, const char* where,
             Severity severity, std::string_view message);
+void reportAt(std::ostream& err, std::string_view program, std::string_view place, Severity severity,
+              std::string_view message);
 
 }  // namespace quorvel

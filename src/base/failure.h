@@ -1,6 +1,7 @@
 // The one failure type every program shares. Library code throws it and
 // returns nothing half-done; each program's run catches it in one place,
-// prints one diagnostic and exits with the kind's status.
+// prints one diagnostic and exits with the status its own table gives the
+// failure's cause (src/apps/NAME/exit_status.cpp).
 #pragma once
 
 #include <stdexcept>
@@ -8,30 +9,35 @@
 
 namespace quorvel {
 
-// Each kind is its own exit status; every program's README table and man
-// page say what 4 means for it.
-enum class FailureKind {
-    Usage = 1,    // the command line is wrong
-    File = 2,     // a file cannot be opened or read
-    Syntax = 3,   // the input is not XML as the parser reads it
-    Content = 4,  // well-formed input whose content is not acceptable
-    Output = 5,   // the result could not be written, or memory ran out
+// Why a run failed, not how it ends: the programs give one cause
+// different statuses (a failed write is 5 for quorvel, 6 for quorvel-check).
+enum class FailureCause {
+    Usage,        // the command line is wrong
+    CannotOpen,   // a file cannot be opened, or is a directory
+    CannotRead,   // a file was opened but could not be read to its end
+    NotXml,       // not XML as the parser reads it, or nested too deeply
+    Content,      // well-formed input whose content is not acceptable
+    Output,       // the result could not be written
+    OutOfMemory,  // never thrown as a Failure: the runs map std::bad_alloc to it
+    Internal,     // never thrown as a Failure: any other exception, a fault of ours
 };
 
 class Failure : public std::runtime_error {
 public:
     // `where` points into the loaded bytes when the failure has a place
     // there (a parser position or the '<' of an element), else it is null.
-    Failure(FailureKind kind, const std::string& message, const char* where = nullptr)
-        : std::runtime_error(message), kind_(kind), where_(where) {}
+    // `error` is the errno of a failed system call, else 0.
+    Failure(FailureCause cause, const std::string& message, const char* where = nullptr, int error = 0)
+        : std::runtime_error(message), cause_(cause), where_(where), error_(error) {}
 
-    FailureKind kind() const { return kind_; }
+    FailureCause cause() const { return cause_; }
     const char* where() const { return where_; }
-    int status() const { return static_cast<int>(kind_); }
+    int error() const { return error_; }
 
 private:
-    FailureKind kind_;
+    FailureCause cause_;
     const char* where_;
+    int error_;
 };
 
 }  // namespace quorvel

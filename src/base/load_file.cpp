@@ -29,15 +29,17 @@ private:
     int fd_;
 };
 
-[[noreturn]] void fail(const char* path, const char* reason = nullptr) {
+// The message names no reason for a file that cannot be opened (as
+// users of these programs have always seen it); the errno carries it.
+[[noreturn]] void fail(const char* path, int error, const char* reason = nullptr) {
     std::string message = std::string("cannot open file ") + path;
     if (reason) message += std::string(": ") + reason;
-    throw Failure(FailureKind::File, message);
+    throw Failure(FailureCause::CannotOpen, message, nullptr, error);
 }
 
 [[noreturn]] void failRead(const char* path, int error) {
-    throw Failure(FailureKind::File,
-                     std::string("cannot read file ") + path + ": " + std::strerror(error));
+    throw Failure(FailureCause::CannotRead, std::string("cannot read file ") + path + ": " + std::strerror(error),
+                  nullptr, error);
 }
 
 // Reads in pieces small enough to stay in cache, so that indexing the line
@@ -65,11 +67,11 @@ void readInto(int fd, LoadedFile& file, std::size_t size, const char* path, Line
 
 LoadedFile loadFile(const char* path, LineIndex* lines) {
     FileDescriptor fd(::open(path, O_RDONLY | O_CLOEXEC));
-    if (fd.get() < 0) fail(path);
+    if (fd.get() < 0) fail(path, errno);
 
     struct stat info;
-    if (::fstat(fd.get(), &info) != 0) fail(path);
-    if (S_ISDIR(info.st_mode)) fail(path, "it is a directory");
+    if (::fstat(fd.get(), &info) != 0) fail(path, errno);
+    if (S_ISDIR(info.st_mode)) fail(path, EISDIR, "it is a directory");
 
     LoadedFile file;
     if (S_ISREG(info.st_mode)) {

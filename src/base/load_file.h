@@ -18,9 +18,10 @@ struct LoadedFile {
 };
 
 // Regular files are read at their measured size; pipes, FIFOs and devices
-// are read as a stream to their end. Throws Failure (FailureKind::File)
-// with "cannot open file " and the path when the file cannot be opened or
-// is a directory. A large file lands on huge pages (base/page_region.h).
+// are read as a stream to their end. Throws Failure (CannotOpen, with
+// "cannot open file " and the path) when the file cannot be opened or is a
+// directory, and Failure (CannotRead) when reading it fails; both carry
+// the errno. A large file lands on huge pages (base/page_region.h).
 // `lines`, when given, indexes the bytes as they arrive.
 LoadedFile loadFile(const char* path, LineIndex* lines = nullptr);
 

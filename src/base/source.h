@@ -19,7 +19,7 @@ public:
     Source(const Source&) = delete;
     Source& operator=(const Source&) = delete;
 
-    // Loads the file at path(); throws Failure (File) when it cannot. The
+    // Loads the file at path(); throws Failure (CannotOpen or CannotRead) when it cannot. The
     // line index is taken now, from the bytes as they arrive, because a
     // parser may rewrite them in place afterwards.
     void load();

@@ -31,7 +31,7 @@ void checkNetwork(CheckRun& run) {
         run.document = parse(run.source, &tags);
     } catch (const Failure& e) {
         reportMismatches(run, tags, run.findings);
-        run.unreadable = e.kind();
+        run.unreadable = e.cause();
         Finding& f = run.findings.error(e.where(), nullptr, e.what());
         if (run.source.loaded()) {
             std::string hint = fileKindHint(sniffFileKind(run.source.data(), run.source.size()), "quorvel-check",

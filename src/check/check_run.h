@@ -10,7 +10,7 @@
 
 #include "base/failure.h"
 #include "base/source.h"
-#include "check/finding.h"
+#include "network/finding.h"
 #include "network/network.h"
 #include "xml/xml.h"
 
@@ -23,9 +23,10 @@ struct CheckRun {
     std::unique_ptr<Document> document;  // points into source
     Network network;                     // points into document
     Findings findings;
-    // Set when the input could not be read at all (File) or is not XML as
-    // the converter reads it (Syntax); that is then the one finding.
-    std::optional<FailureKind> unreadable;
+    // Set when the input could not be read at all (CannotOpen, CannotRead)
+    // or is not XML as the converter reads it (NotXml); that is then the
+    // one finding.
+    std::optional<FailureCause> unreadable;
 };
 
 // Loads, parses and reads the network, then runs every family of checks.

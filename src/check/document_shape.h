@@ -4,7 +4,7 @@
 #pragma once
 
 #include "base/source.h"
-#include "check/finding.h"
+#include "network/finding.h"
 #include "check/reactions.h"
 #include "network/network.h"
 #include "xml/xml.h"

@@ -2,6 +2,7 @@
 
 #include "base/printable.h"
 #include "network/arrow_shapes.h"
+#include "network/reaction_rules.h"
 #include "network/attribute_lookup.h"
 
 namespace quorvel::check {
@@ -26,6 +27,13 @@ const char* editorName(const Node* node) {
 // shape it knows the number of, or else from the edge's increment.
 bool importGivesArrow(const Node* edge, const char* shape) {
     return arrowNumber(shape) || getAtt("increment", edge->first_node());
+}
+
+// The converter reads the arrow of an edge only when its "k" reads as
+// other than 0; quorvel-import gives the others none.
+bool arrowRead(const Node* edge) {
+    const char* k = getAtt("k", edge->first_node());
+    return !k || !dropsReaction(k);
 }
 
 const char* arrowMeaning(const char* number) {
@@ -69,7 +77,7 @@ void checkEditorRelease(const Node* firstTop, Findings& findings) {
         for (const Node* child = top->first_node(); child; child = child->next_sibling()) {
             if (!isElement(child)) continue;
             if (hasName(child, "node") && editorName(child)) ++unnamed;
-            if (hasName(child, "edge") && !getArrowType(child->first_node())) {
+            if (hasName(child, "edge") && !getArrowType(child->first_node()) && arrowRead(child)) {
                 const char* shape = arrowShape(child);
                 if (shape && importGivesArrow(child, shape)) ++shapes;
             }

@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "check/finding.h"
+#include "network/finding.h"
 #include "xml/xml.h"
 
 namespace quorvel::check {

@@ -3,7 +3,7 @@
 // only elsewhere, keys without a value and keys given twice.
 #pragma once
 
-#include "check/finding.h"
+#include "network/finding.h"
 #include "xml/xml.h"
 
 namespace quorvel::check {

@@ -2,7 +2,9 @@
 // and where different species end up sharing one.
 #pragma once
 
-#include "check/finding.h"
+#include <string>
+
+#include "network/finding.h"
 #include "check/reactions.h"
 
 namespace quorvel::check {

@@ -3,7 +3,7 @@
 // reaction names at all.
 #pragma once
 
-#include "check/finding.h"
+#include "network/finding.h"
 #include "check/reactions.h"
 #include "xml/xml.h"
 

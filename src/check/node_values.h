@@ -3,7 +3,7 @@
 // ("levels scale factor"), checked once for every node a reaction names.
 #pragma once
 
-#include "check/finding.h"
+#include "network/finding.h"
 #include "xml/xml.h"
 
 namespace quorvel::check {

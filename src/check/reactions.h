@@ -8,7 +8,7 @@
 #include <string_view>
 #include <vector>
 
-#include "check/finding.h"
+#include "network/finding.h"
 #include "network/network.h"
 
 namespace quorvel::check {

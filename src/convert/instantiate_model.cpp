@@ -65,7 +65,7 @@ void instantiateModel(const Network& network, Model& model) {
         bool activation = isActivation(type);
 
         if (counter == std::numeric_limits<std::int32_t>::max()) {
-            throw Failure(FailureKind::Content,
+            throw Failure(FailureCause::Content,
                           std::string(messages::instantiateModel) + ": more reactions than can be numbered",
                           startOf(edge));
         }

@@ -6,12 +6,12 @@
 namespace quorvel {
 
 void failCheck(const char* check, const char* function, const std::string& detail, const char* where) {
-    throw Failure(FailureKind::Content, std::string(function) + ": check \"" + check + "\" failed: " + detail,
+    throw Failure(FailureCause::Content, std::string(function) + ": check \"" + check + "\" failed: " + detail,
                   where);
 }
 
 void failAt(const char* function, const Node* element, const std::string& what) {
-    throw Failure(FailureKind::Content, std::string(function) + ": " + describeElement(element) + ": " + what,
+    throw Failure(FailureCause::Content, std::string(function) + ": " + describeElement(element) + ": " + what,
                   startOf(element));
 }
 

@@ -20,18 +20,19 @@ void checkConcentrations(const std::vector<const ReactantTable::Entry*>& reactan
         if (entry->value.initialConcentration) continue;
         const Node* node = entry->value.node;
         std::string where = node ? " (last named by " + describeElement(node) + ")" : std::string();
-        throw Failure(FailureKind::Content,
+        throw Failure(FailureCause::Content,
                       std::string(messages::writeModel) + ": reactant \"" + entry->key +
                           "\" has no \"initialConcentration\"" + where,
                       node ? startOf(node) : nullptr);
     }
 }
 
-std::string writeFailure(std::ostream& out) {
+Failure writeFailure(std::ostream& out) {
     std::string message = "cannot write the model";
-    if (auto* fd = dynamic_cast<FdOutputBuffer*>(out.rdbuf()); fd && fd->error())
-        message += std::string(": ") + std::strerror(fd->error());
-    return message;
+    auto* fd = dynamic_cast<FdOutputBuffer*>(out.rdbuf());
+    const int error = fd ? fd->error() : 0;
+    if (error) message += std::string(": ") + std::strerror(error);
+    return Failure(FailureCause::Output, message, nullptr, error);
 }
 
 }  // namespace
@@ -60,7 +61,7 @@ void writeModel(const Model& model, std::ostream& out, std::ostream& queries) {
     out << ";</system></nta>";
 
     out.flush();
-    if (!out) throw Failure(FailureKind::Output, writeFailure(out));
+    if (!out) throw writeFailure(out);
 
     writeQueries(model, queries);
     queries.flush();

@@ -20,9 +20,11 @@ namespace {
 [[noreturn]] void failMissing(const Failure& e) {
     std::string cwd(4096, '\0');
     std::string where = ::getcwd(&cwd[0], cwd.size()) ? cwd.c_str() : "(unknown)";
-    throw Failure(FailureKind::File, std::string(e.what()) + " (working directory: " + where +
-                                         "; an installed copy of the templates is in " QUORVEL_INSTALLED_TEMPLATES
-                                         ": run quorvel where templates/ is a link to it or a copy of it)");
+    throw Failure(FailureCause::CannotOpen,
+                  std::string(e.what()) + " (working directory: " + where +
+                      "; an installed copy of the templates is in " QUORVEL_INSTALLED_TEMPLATES
+                      ": run quorvel where templates/ is a link to it or a copy of it)",
+                  nullptr, e.error());
 }
 
 }  // namespace
@@ -44,7 +46,7 @@ TemplateText loadTemplate(TemplateFile file) {
     try {
         loaded.file = loadFile(templatePath(file));
     } catch (const Failure& e) {
-        if (std::strncmp(e.what(), "cannot open file ", 17) == 0) failMissing(e);
+        if (e.cause() == FailureCause::CannotOpen) failMissing(e);
         throw;
     }
     loaded.text = std::string_view(loaded.file.data(), std::strlen(loaded.file.data()));

@@ -37,6 +37,10 @@ void giveArrow(const LoadedText& text, const Node* edge, std::vector<Edit>& edit
                                   ? "its target arrow shape is \"NONE\""
                                   : "its target arrow shape \"" + printable(shape) + "\" has no number";
         if (!increment) {
+            // The converter skips an edge whose "k" reads as 0 before it
+            // looks at its arrow (--skip-unannotated writes such edges).
+            const char* k = getAtt("k", first);
+            if (k && std::strtod(k, nullptr) == 0.0) return;
             report.warn(startOf(edge), what + ": " + because +
                                            " and it has no \"increment\" entry: no \"cy:targetArrow\" added");
             return;

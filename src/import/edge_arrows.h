@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "import/edits.h"
-#include "import/findings.h"
+#include "import/import_report.h"
 #include "import/loaded_text.h"
 #include "xml/xml.h"
 
@@ -15,7 +15,8 @@ namespace quorvel {
 // Gives an edge whose first `graphics` child lacks `cy:targetArrow` one:
 // from its EDGE_TARGET_ARROW_SHAPE, or, where that is NONE, absent or has
 // no number, from the sign of its "increment" (above 0: 6, else 15). An
-// edge with neither gets no arrow and a warning; so does a shape that its
+// edge with neither gets no arrow and a warning (none when its "k" reads
+// as 0, as the converter then skips it); so does a shape that its
 // increment contradicts, which the converter would reject.
 void giveArrow(const LoadedText& text, const Node* edge, std::vector<Edit>& edits, ImportReport& report);
 

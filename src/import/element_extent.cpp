@@ -6,7 +6,7 @@ namespace quorvel {
 namespace {
 
 [[noreturn]] void ranOut() {
-    throw Failure(FailureKind::Content, "cannot find the end of an element the parser accepted");
+    throw Failure(FailureCause::Content, "cannot find the end of an element the parser accepted");
 }
 
 // Offset just past the first `marker` at or after `from`.

@@ -38,17 +38,16 @@ std::string_view spanOf(const LoadedText& text, const Node* element) {
 }
 
 void merge(ImportReport& into, const ImportReport& from) {
-    into.findings.insert(into.findings.end(), from.findings.begin(), from.findings.end());
+    into.findings.append(from.findings);
     into.namesAdded += from.namesAdded;
     into.arrowsAdded += from.arrowsAdded;
     into.elementsCopied += from.elementsCopied;
-    into.warnings += from.warnings;
 }
 
 }  // namespace
 
-void flattenGroups(const LoadedText& text, const Node* firstTop, const Network& network, std::vector<Edit>& edits,
-                   ImportReport& report) {
+void flattenGroups(const LoadedText& text, const Node* firstTop, const Network& network, NodeNaming& naming,
+                   std::vector<Edit>& edits, ImportReport& report) {
     std::vector<Member> members;
     for (const Node* graph = firstTop; graph; graph = graph->next_sibling()) {
         if (!isElement(graph) || !hasName(graph, "graph")) continue;
@@ -110,7 +109,7 @@ void flattenGroups(const LoadedText& text, const Node* firstTop, const Network& 
         if (!member.copy) continue;
         const Node* element = member.element;
         bool node = hasName(element, "node");
-        if (node) nameNode(text, element, memberEdits[i], memberReports[i]);
+        if (node) nameNode(text, element, naming, memberEdits[i], memberReports[i]);
         std::size_t begin = text.offsetOf(startOf(element));
         std::string copy = splice(text.original, begin, begin + spanOf(text, element).size(), memberEdits[i]);
 

@@ -6,8 +6,9 @@
 #include <vector>
 
 #include "import/edits.h"
-#include "import/findings.h"
+#include "import/import_report.h"
 #include "import/loaded_text.h"
+#include "import/node_names.h"
 #include "network/network.h"
 #include "xml/xml.h"
 
@@ -19,8 +20,8 @@ namespace quorvel {
 // same edge, and every node defined only in a nested graph that a reaction
 // names by id or label. Copies get their names and arrows as top-level
 // elements do; the nested originals stay as they are. `network` is the
-// converter's reading of the document.
-void flattenGroups(const LoadedText& text, const Node* firstTop, const Network& network, std::vector<Edit>& edits,
-                   ImportReport& report);
+// converter's reading of the document; `naming` names the copied nodes.
+void flattenGroups(const LoadedText& text, const Node* firstTop, const Network& network, NodeNaming& naming,
+                   std::vector<Edit>& edits, ImportReport& report);
 
 }  // namespace quorvel

@@ -1,7 +1,5 @@
 #include "import/import_network.h"
 
-#include <algorithm>
-#include <functional>
 #include <vector>
 
 #include "import/edge_arrows.h"
@@ -9,6 +7,7 @@
 #include "import/group_flattening.h"
 #include "import/node_names.h"
 #include "import/session_check.h"
+#include "import/unannotated_edges.h"
 #include "network/attribute_lookup.h"
 #include "xml/parse.h"
 
@@ -25,19 +24,23 @@ void importNetwork(Import& import) {
     LoadedText text{import.source.data(), import.original};
     std::vector<Edit> edits;
     ImportReport& report = import.report;
+    NodeNaming naming{import.options.nameFrom, {}, false};
+    std::vector<const Node*> unannotated;
     // The elements the converter reads: the children of top-level graphs.
     for (const Node* graph = firstTop; graph; graph = graph->next_sibling()) {
         if (!isElement(graph) || !hasName(graph, "graph")) continue;
         for (const Node* child = graph->first_node(); child; child = child->next_sibling()) {
             if (!isElement(child)) continue;
-            if (hasName(child, "node") && !getAttribute("xlink:href", child)) nameNode(text, child, edits, report);
-            else if (hasName(child, "edge") && !getAttribute("xlink:href", child)) giveArrow(text, child, edits, report);
+            if (getAttribute("xlink:href", child)) continue;
+            if (hasName(child, "node")) nameNode(text, child, naming, edits, report);
+            else if (hasName(child, "edge") && isUnannotated(child)) unannotated.push_back(child);
+            else if (hasName(child, "edge")) giveArrow(text, child, edits, report);
         }
     }
-    flattenGroups(text, firstTop, import.network, edits, report);
+    flattenGroups(text, firstTop, import.network, naming, edits, report);
+    reportUnannotated(text, unannotated, import.options.skipUnannotated, edits, report);
+    reportLackingColumn(naming, report);
 
-    std::stable_sort(report.findings.begin(), report.findings.end(),
-                     [](const Finding& a, const Finding& b) { return std::less<const char*>()(a.where, b.where); });
     import.output = splice(import.original, 0, import.original.size(), edits);
 }
 

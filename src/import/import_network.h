@@ -8,15 +8,22 @@
 #include <utility>
 
 #include "base/source.h"
-#include "import/findings.h"
+#include "import/import_report.h"
 #include "network/network.h"
 #include "xml/xml.h"
 
 namespace quorvel {
 
+// What the command line chose.
+struct ImportOptions {
+    std::string nameFrom;          // the node column to name from; empty: the usual order
+    bool skipUnannotated = false;  // give edges without reaction values a k of 0
+};
+
 struct Import {
     explicit Import(std::string path) : source(std::move(path)) {}
 
+    ImportOptions options;
     Source source;
     std::string original;                // the bytes as loaded
     std::unique_ptr<Document> document;  // points into source
@@ -27,10 +34,11 @@ struct Import {
 
 // Loads and parses the input, then makes the output: the input's bytes with
 // a "canonicalName" for every node and a `cy:targetArrow` for every edge
-// that lacks one, and the group members the converter would miss copied
-// into the top graph. Findings come in document order. Throws Failure when
-// the input cannot be read (File), is not XML (Syntax) or is a zip archive
-// (Content); nothing is made then.
+// that lacks one, the group members the converter would miss copied into
+// the top graph, and (with `skipUnannotated`) a "k" of 0 for every edge
+// without reaction values, which then gets no arrow. Throws Failure when
+// the input cannot be read (CannotOpen, CannotRead), is not XML (NotXml)
+// or is a zip archive (Content); nothing is made then.
 void importNetwork(Import& import);
 
 }  // namespace quorvel

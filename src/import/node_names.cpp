@@ -1,13 +1,15 @@
 #include "import/node_names.h"
 
 #include "base/printable.h"
+#include "import/id_list.h"
 #include "import/markup_insertion.h"
 #include "network/attribute_lookup.h"
 #include "network/element_description.h"
 
 namespace quorvel {
 
-void nameNode(const LoadedText& text, const Node* node, std::vector<Edit>& edits, ImportReport& report) {
+void nameNode(const LoadedText& text, const Node* node, NodeNaming& naming, std::vector<Edit>& edits,
+              ImportReport& report) {
     const Node* first = node->first_node();
     if (const char* existing = getAtt("canonicalName", first)) {
         // The converter falls back to "moleculeType" for a single space.
@@ -21,7 +23,11 @@ void nameNode(const LoadedText& text, const Node* node, std::vector<Edit>& edits
     const char* value = nullptr;
     const Node* from = nullptr;
     const char* origin = nullptr;
-    for (const char* key : {"name", "shared name"}) {
+    std::vector<const char*> keys;
+    if (!naming.column.empty()) keys.push_back(naming.column.c_str());
+    keys.push_back("name");
+    keys.push_back("shared name");
+    for (const char* key : keys) {
         const char* candidate = getAtt(key, first);
         if (candidate && *candidate) {
             value = candidate;
@@ -29,6 +35,10 @@ void nameNode(const LoadedText& text, const Node* node, std::vector<Edit>& edits
             origin = key;
             break;
         }
+    }
+    if (!naming.column.empty()) {
+        if (findAttElement(naming.column.c_str(), first)) naming.columnSeen = true;
+        if (origin != naming.column.c_str()) naming.lacking.push_back(node);
     }
     if (!value) {
         const char* label = getAttribute("label", node);
@@ -53,6 +63,18 @@ void nameNode(const LoadedText& text, const Node* node, std::vector<Edit>& edits
     report.note(startOf(node), describeElement(node) + ": \"canonicalName\" \"" + printable(value) +
                                    "\" added from its " +
                                    (from ? std::string("\"") + origin + "\" entry" : std::string("label")));
+}
+
+void reportLackingColumn(const NodeNaming& naming, ImportReport& report) {
+    if (naming.lacking.empty()) return;
+    const std::size_t n = naming.lacking.size();
+    const std::string column = "\"" + printable(naming.column) + "\"";
+    std::string message = std::to_string(n) + (n == 1 ? " node has" : " nodes have") + " no " + column +
+                          " value to name " + (n == 1 ? "it" : "them") + " from (" + (n == 1 ? "id " : "ids ") +
+                          listIds(naming.lacking) + "): named from \"name\", \"shared name\" or the label instead";
+    // Not one node has the entry: most likely the column is spelt otherwise.
+    if (!naming.columnSeen) message += "; no node has a " + column + " entry: is it spelt as in the node table?";
+    report.warn(startOf(naming.lacking.front()), message);
 }
 
 }  // namespace quorvel

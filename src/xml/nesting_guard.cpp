@@ -76,7 +76,7 @@ public:
                 // An empty element adds no recursion, but it is one level
                 // deeper all the same.
                 if (depth + 1 > limit_) {
-                    throw Failure(FailureKind::Syntax,
+                    throw Failure(FailureCause::NotXml,
                                      "elements nested deeper than " + std::to_string(limit_) +
                                          " levels",
                                      reinterpret_cast<const char*>(open));
@@ -131,7 +131,7 @@ private:
         // character, a place in its rewritten text; the reference's own
         // place in the loaded text is the one to show.
         if (code >= 0x110000) {
-            throw Failure(FailureKind::Syntax, "invalid numeric character entity",
+            throw Failure(FailureCause::NotXml, "invalid numeric character entity",
                              reinterpret_cast<const char*>(p_));
         }
         if (*q != ';') return false;

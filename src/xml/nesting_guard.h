@@ -13,7 +13,7 @@ constexpr std::size_t maxNestingDepth = 1000;
 struct TagNesting;
 
 // Mirrors the parser's reading of the text (parse flags 0) without changing
-// it. Throws Failure (FailureKind::Syntax) at the first element nested
+// it. Throws Failure (FailureCause::NotXml) at the first element nested
 // deeper than `limit`, and at a numeric character reference the parser
 // cannot convert ("invalid numeric character entity"), which the parser
 // itself would place in text it has already rewritten. Where the text is

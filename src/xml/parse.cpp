@@ -16,9 +16,9 @@ std::unique_ptr<Document> parse(Source& source, TagNesting* tags) {
         document->parse<0>(source.data());
     } catch (const rapidxml::parse_error& e) {
         if (tags && tags->leftOpen && source.contains(e.where<char>()))
-            throw Failure(FailureKind::Syntax, describeLeftOpen(source, tags->leftOpen, e.where<char>()),
+            throw Failure(FailureCause::NotXml, describeLeftOpen(source, tags->leftOpen, e.where<char>()),
                           tags->leftOpen);
-        throw Failure(FailureKind::Syntax, e.what(), e.where<char>());
+        throw Failure(FailureCause::NotXml, e.what(), e.where<char>());
     }
     return document;
 }
@@ -28,7 +28,7 @@ std::unique_ptr<Document> parseStrict(Source& source) {
     auto refuseMismatch = [&] {
         // Reading in order, every mismatch is met before any failure.
         if (!tags.mismatches.empty())
-            throw Failure(FailureKind::Syntax, describeMismatch(source, tags.mismatches.front()),
+            throw Failure(FailureCause::NotXml, describeMismatch(source, tags.mismatches.front()),
                           tags.mismatches.front().endTag);
     };
     std::unique_ptr<Document> document;

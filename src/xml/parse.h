@@ -11,7 +11,7 @@
 namespace quorvel {
 
 // Runs the nesting guard, then the parser (flags 0) over the source's
-// bytes, which it rewrites. Throws Failure (Syntax) at the place the input
+// bytes, which it rewrites. Throws Failure (NotXml) at the place the input
 // stops being XML as the parser reads it. The document points into the
 // source, which must outlive it.
 //

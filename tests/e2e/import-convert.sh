@@ -3,9 +3,11 @@
 # dialect (handwritten-2x.xgmml): the imported input converts to the same
 # model and queries as that network does; importing the imported network
 # again, or the hand-written one, changes nothing and notes no change (the
-# warnings about what it cannot fix come again). quorvel-check does not
-# advise importing an imported network of any case. Then a full standard
-# output ends an import with status 5 and one error.
+# warnings about what it cannot fix come again). Every import takes the
+# options of the case's args file (its lines but input.xgmml).
+# quorvel-check does not advise importing an imported network of any
+# case. Then a full standard output ends an import with status 5 and one
+# error.
 #
 #   import-convert.sh QUORVEL-IMPORT QUORVEL TEMPLATES-DIR CASES-DIR QUORVEL-CHECK
 set -u
@@ -33,8 +35,13 @@ for dir in "$cases"/*/; do
   checked=$((checked + 1))
   cp "$dir/input.xgmml" input.xgmml
   cp "$dir/handwritten-2x.xgmml" handwritten.xgmml
+  options=()
+  if [ -f "$dir/args" ]; then
+    mapfile -t words <"$dir/args"
+    for word in "${words[@]}"; do [ "$word" = input.xgmml ] || options+=("$word"); done
+  fi
 
-  "$import" input.xgmml >imported.xgmml 2>/dev/null || { fail "$name: import status $?"; continue; }
+  "$import" "${options[@]}" input.xgmml >imported.xgmml 2>/dev/null || { fail "$name: import status $?"; continue; }
   "$quorvel" imported.xgmml >model.imported 2>queries.imported; status_imported=$?
   "$quorvel" handwritten.xgmml >model.handwritten 2>queries.handwritten; status_handwritten=$?
   [ $status_imported = 0 ] || fail "$name: the imported network does not convert: $(cat queries.imported)"
@@ -43,7 +50,7 @@ for dir in "$cases"/*/; do
   cmp -s queries.imported queries.handwritten || fail "$name: the queries differ"
 
   for again in imported handwritten; do
-    "$import" $again.xgmml >again.xgmml 2>again.err || fail "$name: importing the $again network: status $?"
+    "$import" "${options[@]}" $again.xgmml >again.xgmml 2>again.err || fail "$name: importing the $again network: status $?"
     cmp -s again.xgmml $again.xgmml || fail "$name: importing the $again network changes it"
     grep -v ': note: [^:]*: 0 canonicalNames and 0 cy:targetArrows added, 0 group members copied ' again.err |
       grep -q ': note: ' && fail "$name: importing the $again network notes: $(cat again.err)"

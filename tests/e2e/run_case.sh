@@ -49,10 +49,13 @@ echo $? >"$tmp/actual/status"
 
 # Places that differ from run to run are written as @CWD@ (the working
 # directory) and @TEMPLATES@ (the installed templates' folder, which the
-# test's environment names) in the expected streams.
+# test's environment names) in the expected streams; @VERSION@ stands for
+# the release a --version line reports, so that a new one needs no edit.
 for stream in stdout stderr; do
-    CWD="$(cd "$tmp/cwd" && pwd -P)" TEMPLATES="${QUORVEL_E2E_INSTALLED_TEMPLATES:-}" perl -0777 -pi -e \
-        's/\Q$ENV{CWD}\E/\@CWD\@/g; s/\Q$ENV{TEMPLATES}\E/\@TEMPLATES\@/g if length $ENV{TEMPLATES}' \
+    CWD="$(cd "$tmp/cwd" && pwd -P)" TEMPLATES="${QUORVEL_E2E_INSTALLED_TEMPLATES:-}" \
+    VERSION="${QUORVEL_E2E_VERSION:-}" perl -0777 -pi -e \
+        's/\Q$ENV{CWD}\E/\@CWD\@/g; s/\Q$ENV{TEMPLATES}\E/\@TEMPLATES\@/g if length $ENV{TEMPLATES};
+         s/\(quorvel\) \Q$ENV{VERSION}\E$/(quorvel) \@VERSION\@/mg if length $ENV{VERSION}' \
         "$tmp/actual/$stream"
 done
 

@@ -102,7 +102,7 @@ TEST(PlotFormat, ChosenByExtension) {
             plotFormat(path);
             ADD_FAILURE() << path;
         } catch (const Failure& e) {
-            EXPECT_EQ(e.kind(), FailureKind::Usage);
+            EXPECT_EQ(e.cause(), FailureCause::Usage);
         }
     }
 }
@@ -163,7 +163,7 @@ TEST_F(Plot, MissingGnuplotNamesThePackageAndWritesNothing) {
         plotRun(r, trajectory(2, {{0, 0, 5}}));
         ADD_FAILURE() << "no failure";
     } catch (const Failure& e) {
-        EXPECT_EQ(e.kind(), FailureKind::Output);
+        EXPECT_EQ(e.cause(), FailureCause::Output);
         EXPECT_NE(std::string(e.what()).find("gnuplot-nox"), std::string::npos) << e.what();
     }
     EXPECT_NE(::access(r.path.c_str(), F_OK), 0);

@@ -1,5 +1,6 @@
 #include "base/load_file.h"
 
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -8,6 +9,8 @@
 #include <unistd.h>
 
 #include <gtest/gtest.h>
+
+#include "base/failure.h"
 
 namespace quorvel::test {
 namespace {
@@ -74,6 +77,31 @@ TEST(LoadFile, pipeGrowsItsRegionAndKeepsEveryByte) {
     writer.join();
     ::close(ends[0]);
     expectLoaded(file, lines, text);
+}
+
+// A program tells a file it cannot open (a missing template) from one it
+// cannot read by the cause, never by the message's wording.
+TEST(LoadFile, failuresCarryTheirCauseAndErrno) {
+    struct Case {
+        const char* path;
+        int error;
+        const char* message;
+    };
+    const Case cases[] = {
+        {"/nonexistent/quorvel-load-test", ENOENT, "cannot open file /nonexistent/quorvel-load-test"},
+        {"/tmp", EISDIR, "cannot open file /tmp: it is a directory"},
+    };
+    for (const Case& c : cases) {
+        try {
+            loadFile(c.path);
+            ADD_FAILURE() << c.path << " loaded";
+        } catch (const Failure& e) {
+            EXPECT_EQ(e.cause(), FailureCause::CannotOpen) << c.path;
+            EXPECT_EQ(e.error(), c.error) << c.path;
+            EXPECT_STREQ(e.what(), c.message);
+            EXPECT_EQ(e.where(), nullptr);
+        }
+    }
 }
 
 }  // namespace

@@ -1,12 +1,18 @@
 #include "convert/model_writer.h"
 
+#include <cerrno>
+#include <cstring>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <gtest/gtest.h>
 
 #include "base/failure.h"
+#include "base/fd_output.h"
 #include "convert/reactant_naming.h"
 #include "test_support.h"
 #include "template_directory.h"
@@ -118,7 +124,7 @@ TEST_F(ModelWriterTest, missingConcentrationFailsBeforeAnythingIsWritten) {
         writeModel(model_, out, queries_);
         ADD_FAILURE() << "no error";
     } catch (const Failure& e) {
-        EXPECT_EQ(e.kind(), FailureKind::Content);
+        EXPECT_EQ(e.cause(), FailureCause::Content);
         EXPECT_EQ(std::string(e.what()),
                   "writeModel: reactant \"Erk\" has no \"initialConcentration\" (last named by node id \"n2\" "
                   "label \"Erk\")");
@@ -134,11 +140,32 @@ TEST_F(ModelWriterTest, missingHeaderFailsBeforeAnythingIsWritten) {
         writeModel(model_, out, queries_);
         ADD_FAILURE() << "no error";
     } catch (const Failure& e) {
-        EXPECT_EQ(e.kind(), FailureKind::File);
+        EXPECT_EQ(e.cause(), FailureCause::CannotOpen);
         std::string message = e.what();
         EXPECT_EQ(message.rfind("cannot open file templates/header.xml (working directory: ", 0), 0u) << message;
     }
     EXPECT_EQ(out.str(), "");
+    EXPECT_EQ(queries(), "");
+}
+
+// The cause and the errno, not the wording, tell a caller what happened.
+TEST_F(ModelWriterTest, aFullDeviceIsAnOutputFailureWithItsErrno) {
+    const int fd = ::open("/dev/full", O_WRONLY | O_CLOEXEC);
+    if (fd < 0) GTEST_SKIP() << "no /dev/full here";
+    {
+        FdOutputBuffer buffer(fd, 16);
+        std::ostream out(&buffer);
+        model_.body << "<template/>";
+        try {
+            writeModel(model_, out, queries_);
+            ADD_FAILURE() << "no error";
+        } catch (const Failure& e) {
+            EXPECT_EQ(e.cause(), FailureCause::Output);
+            EXPECT_EQ(e.error(), ENOSPC);
+            EXPECT_EQ(std::string(e.what()), std::string("cannot write the model: ") + std::strerror(ENOSPC));
+        }
+    }
+    ::close(fd);
     EXPECT_EQ(queries(), "");
 }
 

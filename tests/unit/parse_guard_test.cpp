@@ -46,7 +46,7 @@ Outcome outcome(const std::string& text, std::size_t limit = maxNestingDepth, bo
         Document document;
         document.parse<0>(begin);
     } catch (const Failure& e) {
-        EXPECT_EQ(e.kind(), FailureKind::Syntax);
+        EXPECT_EQ(e.cause(), FailureCause::NotXml);
         return {e.what(), e.where() ? e.where() - begin : -1};
     } catch (const rapidxml::parse_error& e) {
         return {e.what(), e.where<char>() - begin};

@@ -135,7 +135,7 @@ TEST_P(MissingNameTest, failsTheCheckNameAndChangesNothing) {
         getReactantName(doc.firstChild(), doc.first(), reactants);
         ADD_FAILURE() << "no error for " << GetParam().children;
     } catch (const Failure& e) {
-        EXPECT_EQ(e.kind(), FailureKind::Content);
+        EXPECT_EQ(e.cause(), FailureCause::Content);
         std::string message = e.what();
         EXPECT_EQ(message.rfind("getReactantName: check \"name\" failed: node id \"n7\" label \"Ras\"", 0), 0u)
             << message;

@@ -74,7 +74,7 @@ TEST(ParseStrict, refusesTheFirstMismatchBeforeALaterFailure) {
         parseStrict(source);
         FAIL() << "accepted";
     } catch (const Failure& e) {
-        EXPECT_EQ(e.kind(), FailureKind::Syntax);
+        EXPECT_EQ(e.cause(), FailureCause::NotXml);
         EXPECT_STREQ(e.what(), "the end tag </nn> does not match the start tag <n> at 2:3");
         EXPECT_EQ(e.where() - source.data(), 9);
     }

@@ -20,7 +20,7 @@ Outcome run(Reachability& engine, const Program& goal, bool negate, std::size_t 
         o.result = engine.search(goal, negate, maxStates, witness, loop);
     } catch (const Failure& f) {
         std::ostringstream text;
-        text << "failure " << f.status() << " at " << static_cast<const void*>(f.where()) << ": " << f.what();
+        text << "failure " << static_cast<int>(f.cause()) << " at " << static_cast<const void*>(f.where()) << ": " << f.what();
         o.failure = text.str();
     }
     return o;

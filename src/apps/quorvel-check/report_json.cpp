@@ -74,12 +74,12 @@ std::string place(const Source& source, const char* where) {
 }  // namespace
 
 void writeJsonReport(std::ostream& out, const check::CheckRun& run, int status) {
-    const check::Findings& findings = run.findings;
+    const Findings& findings = run.findings;
     out << "{\n  \"file\": " << json(run.source.path()) << ",\n  \"status\": " << status
         << ",\n  \"errors\": " << findings.errors() << ",\n  \"warnings\": " << findings.warnings()
         << ",\n  \"findings\": [";
     const char* separator = "\n";
-    for (const check::Finding* f : findings.inFileOrder()) {
+    for (const Finding* f : findings.inFileOrder()) {
         out << separator << "    {" << place(run.source, f->where) << ", \"severity\": \""
             << severityName(f->severity) << "\", \"message\": " << json(f->message);
         if (const Node* element = f->element) {
@@ -90,7 +90,7 @@ void writeJsonReport(std::ostream& out, const check::CheckRun& run, int status) 
         }
         out << ", \"notes\": [";
         const char* noteSeparator = "";
-        for (const check::Note& note : f->notes) {
+        for (const Note& note : f->notes) {
             out << noteSeparator << "{" << place(run.source, note.where) << ", \"message\": " << json(note.message)
                 << "}";
             noteSeparator = ", ";

@@ -4,8 +4,10 @@
 #include <exception>
 #include <new>
 #include <string>
+#include <vector>
 
 #include "apps/quorvel-check/report_json.h"
+#include "base/command_line.h"
 #include "base/diagnostic.h"
 #include "base/fd_output.h"
 
@@ -20,36 +22,43 @@ struct Options {
     bool werror = false;
 };
 
-constexpr const char* usageLine = "Usage: quorvel-check NETWORK.xgmml [--format=text|json] [--werror]\n";
+const ProgramText text{
+    program,
+    "Usage: quorvel-check NETWORK.xgmml [--format=text|json] [--werror]\n",
+    "Reads a network as quorvel does and reports every problem in it at once.\n",
+    "  NETWORK.xgmml     the network, as quorvel would read it\n",
+    "Exit status: 0 clean, 1 usage, 2 the file cannot be read, 3 not XML, 4 errors\n"
+    "(or any finding with --werror), 5 warnings only, 6 the findings could not be\n"
+    "written.\n",
+};
 
-int usage(std::ostream& err, const std::string& problem) {
-    report(err, program, nullptr, nullptr, Severity::Error, problem);
-    err << usageLine;
-    err.flush();
-    return static_cast<int>(CheckStatus::Usage);
-}
+const std::vector<OptionSpec> optionSpecs = {
+    {"--format", nullptr, "FORMAT", "text (the default): one line per finding; json: one document"},
+    {"--werror", nullptr, nullptr, "count warnings as errors for the exit status"},
+};
 
-// Empty when the command line is good; else what is wrong with it.
-std::string parseOptions(int argc, char** argv, Options& options) {
-    bool optionsEnd = false;
-    for (int i = 1; i < argc; ++i) {
-        std::string arg = argv[i];
-        if (!optionsEnd && arg == "--") optionsEnd = true;
-        else if (!optionsEnd && arg == "--format=json") options.json = true;
-        else if (!optionsEnd && arg == "--format=text") options.json = false;
-        else if (!optionsEnd && arg == "--werror") options.werror = true;
-        else if (!optionsEnd && arg.size() > 1 && arg[0] == '-') return "unknown option \"" + arg + "\"";
-        else if (options.path) return "more than one network given";
-        else options.path = argv[i];
+// Throws ArgumentError at what is wrong with the command line.
+Options readOptions(const CommandLine& line) {
+    Options options;
+    for (const Argument& a : line.arguments) {
+        if (a.is("--format")) {
+            if (std::strcmp(a.value, "json") != 0 && std::strcmp(a.value, "text") != 0)
+                throw ArgumentError(a.index, "--format is text or json, not " + quotedArgument(a.value));
+            options.json = std::strcmp(a.value, "json") == 0;
+        } else if (a.is("--werror")) {
+            options.werror = true;
+        } else if (options.path) {
+            throw ArgumentError(a.index, "more than one network given");
+        } else {
+            options.path = a.value;
+        }
     }
-    return options.path ? "" : "no network given";
+    if (!options.path) throw ArgumentError(0, "no network given");
+    return options;
 }
 
 int statusOf(const check::CheckRun& run, bool werror) {
-    if (run.unreadable) {
-        return static_cast<int>(*run.unreadable == FailureKind::File ? CheckStatus::Unreadable
-                                                                     : CheckStatus::NotXml);
-    }
+    if (run.unreadable) return static_cast<int>(checkStatus(*run.unreadable));
     if (run.findings.errors() || (werror && run.findings.warnings())) return static_cast<int>(CheckStatus::Errors);
     if (run.findings.warnings()) return static_cast<int>(CheckStatus::Warnings);
     return static_cast<int>(CheckStatus::Clean);
@@ -60,9 +69,9 @@ std::string counted(std::size_t n, const char* what) {
 }
 
 void writeText(std::ostream& out, const check::CheckRun& run) {
-    for (const check::Finding* f : run.findings.inFileOrder()) {
+    for (const Finding* f : run.findings.inFileOrder()) {
         report(out, program, &run.source, f->where, f->severity, f->message);
-        for (const check::Note& note : f->notes) report(out, program, &run.source, note.where, Severity::Note, note.message);
+        for (const Note& note : f->notes) report(out, program, &run.source, note.where, Severity::Note, note.message);
     }
     out << counted(run.findings.errors(), "error") << ", " << counted(run.findings.warnings(), "warning") << '\n';
 }
@@ -71,13 +80,19 @@ void writeText(std::ostream& out, const check::CheckRun& run) {
 
 int runCheck(int argc, char** argv, std::ostream& out, std::ostream& err, std::optional<check::CheckRun>& state) {
     Options options;
-    std::string problem = parseOptions(argc, argv, options);
-    if (argc == 2 && std::strcmp(argv[1], "--help") == 0) {
-        out << usageLine;
-        out.flush();
-        return static_cast<int>(CheckStatus::Clean);
+    try {
+        CommandLine line = readCommandLine(argc, argv, optionSpecs);
+        if (line.request != Request::Run) {
+            if (line.request == Request::Help) writeHelp(out, text, optionSpecs);
+            else writeVersion(out, text);
+            out.flush();
+            return static_cast<int>(out ? CheckStatus::Clean : checkStatus(FailureCause::Output));
+        }
+        options = readOptions(line);
+    } catch (const ArgumentError& e) {
+        reportArgumentError(err, text, e);
+        return static_cast<int>(checkStatus(FailureCause::Usage));
     }
-    if (!problem.empty()) return usage(err, problem);
 
     try {
         state.reset();
@@ -92,15 +107,15 @@ int runCheck(int argc, char** argv, std::ostream& out, std::ostream& err, std::o
             if (auto* fd = dynamic_cast<FdOutputBuffer*>(out.rdbuf()); fd && fd->error())
                 message += std::string(": ") + std::strerror(fd->error());
             report(err, program, nullptr, nullptr, Severity::Error, message);
-            return static_cast<int>(CheckStatus::OutputFailed);
+            return static_cast<int>(checkStatus(FailureCause::Output));
         }
         return status;
     } catch (const std::bad_alloc&) {
         report(err, program, nullptr, nullptr, Severity::Error, "out of memory");
-        return static_cast<int>(CheckStatus::OutputFailed);
+        return static_cast<int>(checkStatus(FailureCause::OutOfMemory));
     } catch (const std::exception& e) {
         report(err, program, nullptr, nullptr, Severity::Error, e.what());
-        return static_cast<int>(CheckStatus::OutputFailed);
+        return static_cast<int>(checkStatus(FailureCause::Internal));
     }
 }
 

@@ -9,7 +9,9 @@
 
 int main(int argc, char** argv) {
     quorvel::FdOutputBuffer stdoutBuffer(1);
-    quorvel::FdOutputBuffer stderrBuffer(2, 64 * 1024);
+    // Standard output is flushed before anything goes to standard error, so
+    // that both keep their order when they share a file.
+    quorvel::FdOutputBuffer stderrBuffer(2, 64 * 1024, &stdoutBuffer);
     std::ostream out(&stdoutBuffer);
     std::ostream err(&stderrBuffer);
     std::optional<quorvel::Import> state;

@@ -1,11 +1,15 @@
 #include "apps/quorvel-import/run.h"
 
+#include "apps/quorvel-import/exit_status.h"
+
 #include <cstring>
 #include <exception>
 #include <new>
 #include <string>
 #include <string_view>
+#include <vector>
 
+#include "base/command_line.h"
 #include "base/diagnostic.h"
 #include "base/failure.h"
 #include "base/fd_output.h"
@@ -16,15 +20,51 @@ namespace {
 
 constexpr const char* program = "quorvel-import";
 
-int usage(std::ostream& stream, const char* argv0, int status) {
-    stream << "Usage: " << argv0 << " INPUT.xgmml > NETWORK.xgmml\n";
-    stream.flush();
-    return status;
+const ProgramText text{
+    program,
+    "Usage: quorvel-import [--name-from COLUMN] [--skip-unannotated] INPUT.xgmml > NETWORK.xgmml\n",
+    "Brings a network saved by the editor's 3.x series into the dialect quorvel\n"
+    "reads: the network on standard output, every change on standard error.\n",
+    "  INPUT.xgmml       the editor's XGMML export (not a .cys session)\n",
+    "Exit status: 0 the network was written, 1 usage, 2 the input cannot be read,\n"
+    "3 not XML, 4 a session (zip) file, 5 the network could not be written.\n",
+};
+
+const std::vector<OptionSpec> optionSpecs = {
+    {"--name-from", nullptr, "COLUMN", "name each node from this column of the node table\n"
+                                       "(default: name, else shared name, else the label)"},
+    {"--skip-unannotated", nullptr, nullptr, "give edges without reaction values a k of 0, so that\n"
+                                             "the converter skips them"},
+    // Picking one network of a session would need the session read.
+    {"--network", nullptr, "NAME", nullptr},
+};
+
+// Throws ArgumentError at what is wrong with the command line.
+const char* readOptions(const CommandLine& line, ImportOptions& options) {
+    const char* input = nullptr;
+    for (const Argument& a : line.arguments) {
+        if (a.is("--network")) {
+            throw ArgumentError(a.index,
+                                "there is no --network, as sessions (.cys) are not read: open the session in the "
+                                "editor and export the network with File > Export > Network to File... as XGMML");
+        } else if (a.is("--name-from")) {
+            if (!*a.value) throw ArgumentError(a.index, "--name-from needs a column name");
+            options.nameFrom = a.value;
+        } else if (a.is("--skip-unannotated")) {
+            options.skipUnannotated = true;
+        } else if (input) {
+            throw ArgumentError(a.index, "more than one input given");
+        } else {
+            input = a.value;
+        }
+    }
+    if (!input) throw ArgumentError(0, "no input given");
+    return input;
 }
 
-int fail(std::ostream& err, const Source* source, const char* where, const std::string& message, FailureKind kind) {
+int fail(std::ostream& err, const Source* source, const char* where, const std::string& message, FailureCause cause) {
     report(err, program, source, where, Severity::Error, message);
-    return static_cast<int>(kind);
+    return importStatus(cause);
 }
 
 std::string plural(std::size_t count, const char* one, const char* many) {
@@ -36,7 +76,10 @@ std::string summary(const Import& import) {
     return printable(import.source.path()) + ": " + plural(r.namesAdded, "canonicalName", "canonicalNames") +
            " and " + plural(r.arrowsAdded, "cy:targetArrow", "cy:targetArrows") + " added, " +
            plural(r.elementsCopied, "group member", "group members") + " copied into the top graph, " +
-           plural(r.warnings, "warning", "warnings");
+           // Said only when asked for, so that the line stays as it was otherwise.
+           (r.unannotatedSkipped ? plural(r.unannotatedSkipped, "edge", "edges") + " without reaction values given a \"k\" of 0, "
+                                 : std::string()) +
+           plural(r.warnings(), "warning", "warnings");
 }
 
 // Writes the whole output, then checks that it went out.
@@ -45,48 +88,50 @@ void writeOutput(std::ostream& out, const std::string& output) {
     out.flush();
     if (out) return;
     std::string message = "cannot write the network to standard output";
-    if (auto* fd = dynamic_cast<FdOutputBuffer*>(out.rdbuf()); fd && fd->error())
-        message += std::string(": ") + std::strerror(fd->error());
-    throw Failure(FailureKind::Output, message);
+    auto* fd = dynamic_cast<FdOutputBuffer*>(out.rdbuf());
+    const int error = fd ? fd->error() : 0;
+    if (error) message += std::string(": ") + std::strerror(error);
+    throw Failure(FailureCause::Output, message, nullptr, error);
 }
 
 }  // namespace
 
 int runImport(int argc, char** argv, std::ostream& out, std::ostream& err, std::optional<Import>& state) {
-    const char* argv0 = argc > 0 && argv[0] ? argv[0] : program;
-    if (argc == 2 && (std::strcmp(argv[1], "--help") == 0 || std::strcmp(argv[1], "-h") == 0))
-        return usage(out, argv0, 0);
-    for (int i = 1; i < argc; ++i) {
-        // Picking one network of a session would need the session read.
-        if (std::strcmp(argv[i], "--network") == 0) {
-            report(err, program, nullptr, nullptr, Severity::Error,
-                   "there is no --network, as sessions (.cys) are not read: open the session in the editor and "
-                   "export the network with File > Export > Network to File... as XGMML");
-            return usage(err, argv0, 1);
+    ImportOptions options;
+    const char* input = nullptr;
+    try {
+        CommandLine line = readCommandLine(argc, argv, optionSpecs);
+        if (line.request != Request::Run) {
+            if (line.request == Request::Help) writeHelp(out, text, optionSpecs);
+            else writeVersion(out, text);
+            out.flush();
+            return out ? 0 : importStatus(FailureCause::Output);
         }
+        input = readOptions(line, options);
+    } catch (const ArgumentError& e) {
+        reportArgumentError(err, text, e);
+        return importStatus(FailureCause::Usage);
     }
-    // One input, and no option: an argument that starts with '-' is one
-    // this program does not have (a file of that name can be given as ./-x).
-    if (argc != 2 || argv[1][0] == '-' || argv[1][0] == '\0') return usage(err, argv0, 1);
 
     state.reset();
-    state.emplace(argv[1]);
+    state.emplace(input);
+    state->options = options;
     const Source* source = &state->source;
     try {
         importNetwork(*state);
-        for (const Finding& finding : state->report.findings)
-            report(err, program, source, finding.where, finding.severity, finding.message);
+        for (const Finding* finding : state->report.findings.inFileOrder())
+            report(err, program, source, finding->where, finding->severity, finding->message);
         writeOutput(out, state->output);
         // An input the converter reads as it is passes through in silence.
-        if (state->report.changed() || state->report.warnings)
+        if (state->report.changed() || state->report.warnings())
             report(err, program, nullptr, nullptr, Severity::Note, summary(*state));
         return 0;
     } catch (const Failure& e) {
-        return fail(err, source, e.where(), e.what(), e.kind());
+        return fail(err, source, e.where(), e.what(), e.cause());
     } catch (const std::bad_alloc&) {
-        return fail(err, source, nullptr, "out of memory", FailureKind::Output);
+        return fail(err, source, nullptr, "out of memory", FailureCause::OutOfMemory);
     } catch (const std::exception& e) {
-        return fail(err, source, nullptr, e.what(), FailureKind::Output);
+        return fail(err, source, nullptr, e.what(), FailureCause::Internal);
     }
 }
 

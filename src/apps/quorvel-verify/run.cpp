@@ -1,12 +1,16 @@
 #include "apps/quorvel-verify/run.h"
 
+#include "apps/quorvel-verify/exit_status.h"
+
 #include <cerrno>
 #include <cstdlib>
 #include <exception>
 #include <new>
 #include <optional>
 #include <string>
+#include <vector>
 
+#include "base/command_line.h"
 #include "base/diagnostic.h"
 #include "base/failure.h"
 #include "base/printable.h"
@@ -23,29 +27,30 @@ namespace {
 
 constexpr const char* program = "quorvel-verify";
 
-// The status when some query could not be answered exactly.
-constexpr int notExactStatus = 6;
-
-constexpr const char* usage =
+const ProgramText text{
+    program,
     "Usage: quorvel-verify MODEL.xml [QUERIES] [--trace] [--max-states N] [--stats]\n"
-    "       [--runs N] [--epsilon E] [--alpha A] [--seed S] [-j N] [--csv FILE] [--plot FILE]\n";
-
-constexpr const char* help =
-    "Reads a model as quorvel writes it and answers its queries exactly.\n"
-    "\n"
+    "       [--runs N] [--epsilon E] [--alpha A] [--seed S] [-j N] [--csv FILE] [--plot FILE]\n",
+    "Reads a model as quorvel writes it and answers its queries exactly.\n",
     "  MODEL.xml         the model (quorvel's standard output)\n"
     "  QUERIES           the queries, one per line (quorvel's standard error);\n"
-    "                    without it the model is only read and checked\n"
-    "  --trace           print the shortest path for a satisfied E<> or a violated A[]\n"
-    "  --max-states N    store at most N states per query (default: about 2 GiB's worth)\n"
-    "  --stats           print the states stored, their size and the time per query\n"
-    "  -h, --help        print this help\n"
-    "\n"
+    "                    without it the model is only read and checked\n",
     "Exit status: 0 every query answered (simulate and Pr by runs), 1 usage, 2 a\n"
     "file cannot be read, 3 not XML, 4 the model or a query is outside the subset,\n"
     "ill-typed, or fails to evaluate, 5 output or memory, 6 some query could not\n"
     "be answered exactly, 130 Ctrl-C stopped the stochastic runs (the answers\n"
-    "printed cover the runs finished).\n";
+    "printed cover the runs finished).\n",
+};
+
+std::vector<OptionSpec> optionSpecs() {
+    std::vector<OptionSpec> options = {
+        {"--trace", nullptr, nullptr, "print the shortest path for a satisfied E<> or a violated A[]"},
+        {"--max-states", nullptr, "N", "store at most N states per query (default: about 2 GiB's worth)"},
+        {"--stats", nullptr, nullptr, "print the states stored, their size and the time per query"},
+    };
+    addStochasticOptions(options);
+    return options;
+}
 
 struct Arguments {
     const char* model = nullptr;
@@ -53,9 +58,6 @@ struct Arguments {
     verify::VerifyOptions options;
     stochastic::RunOptions runs;
 };
-
-// The status when Ctrl-C stopped the runs, as for a shell's interrupted job.
-constexpr int interruptedStatus = 130;
 
 // The model's file name without folders and extension, for plot titles.
 std::string modelName(const char* path) {
@@ -67,65 +69,54 @@ std::string modelName(const char* path) {
     return name;
 }
 
-// Parses argv; throws Failure (Usage) with the reason.
-Arguments parseArguments(int argc, char** argv, bool& helpOnly) {
+// Throws ArgumentError at what is wrong with the command line.
+Arguments readArguments(const CommandLine& line) {
     Arguments a;
-    for (int i = 1; i < argc; ++i) {
-        std::string arg = argv[i];
-        if (arg == "-h" || arg == "--help") {
-            helpOnly = true;
-            return a;
-        }
-        if (arg == "--trace") {
+    for (const Argument& arg : line.arguments) {
+        if (arg.is("--trace")) {
             a.options.trace = true;
-        } else if (arg == "--stats") {
+        } else if (arg.is("--stats")) {
             a.options.stats = true;
-        } else if (arg == "--max-states" || arg.rfind("--max-states=", 0) == 0) {
-            std::string value;
-            if (arg == "--max-states") {
-                if (i + 1 >= argc) throw Failure(FailureKind::Usage, "--max-states needs a number");
-                value = argv[++i];
-            } else {
-                value = arg.substr(13);
-            }
+        } else if (arg.is("--max-states")) {
+            const std::string value = arg.value;
             char* end = nullptr;
             errno = 0;
             unsigned long long n = std::strtoull(value.c_str(), &end, 10);
             if (value.empty() || *end || errno || value[0] == '-' || n == 0)
-                throw Failure(FailureKind::Usage, "--max-states needs a positive number, not \"" + printable(value) + "\"");
+                throw ArgumentError(arg.index, "--max-states needs a positive number, not " + quotedArgument(value));
             a.options.maxStates = static_cast<std::size_t>(n);
-        } else if (parseStochasticOption(argc, argv, i, a.runs)) {
-        } else if (arg.size() > 1 && arg[0] == '-') {
-            throw Failure(FailureKind::Usage, "unknown option " + printable(arg));
+        } else if (applyStochasticOption(arg, a.runs)) {
         } else if (!a.model) {
-            a.model = argv[i];
+            a.model = arg.value;
         } else if (!a.queries) {
-            a.queries = argv[i];
+            a.queries = arg.value;
         } else {
-            throw Failure(FailureKind::Usage, "one model and one query file at most; what is " + printable(arg) + "?");
+            throw ArgumentError(arg.index, "one model and one query file at most; what is " +
+                                               quotedArgument(arg.value) + "?");
         }
     }
-    if (!a.model) throw Failure(FailureKind::Usage, "no model file given");
+    if (!a.model) throw ArgumentError(0, "no model file given");
     return a;
 }
 
 }  // namespace
 
 int runVerify(int argc, char** argv, std::ostream& out, std::ostream& err, std::atomic<int>* stop) {
-    bool helpOnly = false;
+    const std::vector<OptionSpec> options = optionSpecs();
     Arguments args;
     try {
-        args = parseArguments(argc, argv, helpOnly);
-    } catch (const Failure& e) {
-        report(err, program, nullptr, nullptr, Severity::Error, e.what());
-        err << usage;
-        err.flush();
-        return e.status();
-    }
-    if (helpOnly) {
-        out << usage << help << '\n' << stochasticHelp;
+        CommandLine line = readCommandLine(argc, argv, options);
+        if (line.request != Request::Run) {
+            if (line.request == Request::Help) writeHelp(out, text, options);
+            else writeVersion(out, text);
+            out.flush();
+            return out ? 0 : verifyStatus(FailureCause::Output);
+        }
+        args = readArguments(line);
+    } catch (const ArgumentError& e) {
         out.flush();
-        return out ? 0 : static_cast<int>(FailureKind::Output);
+        reportArgumentError(err, text, e);
+        return verifyStatus(FailureCause::Usage);
     }
 
     Source model(args.model);
@@ -147,7 +138,7 @@ int runVerify(int argc, char** argv, std::ostream& out, std::ostream& err, std::
                 << compiled.processes.size() << " processes, " << compiled.transitions.size() << " transitions, "
                 << compiled.variables.size() - compiled.processes.size() << " variables)\n";
             out.flush();
-            return out ? 0 : fail(nullptr, "cannot write the results", static_cast<int>(FailureKind::Output));
+            return out ? 0 : fail(nullptr, "cannot write the results", verifyStatus(FailureCause::Output));
         }
         queries.emplace(args.queries);
         queries->load();
@@ -159,20 +150,20 @@ int runVerify(int argc, char** argv, std::ostream& out, std::ostream& err, std::
         if (args.runs.enabled) args.options.runs = &args.runs;
         verify::Answers answers = verify::answerQueries(compiled, list, args.options, out);
         out.flush();
-        if (!out) return fail(nullptr, "cannot write the results", static_cast<int>(FailureKind::Output));
+        if (!out) return fail(nullptr, "cannot write the results", verifyStatus(FailureCause::Output));
         if (answers.interrupted) {
             report(err, program, nullptr, nullptr, Severity::Note,
                    "interrupted: the answers above cover the runs finished; the queries after them were not begun");
             err.flush();
-            return interruptedStatus;
+            return verifyInterruptedStatus;
         }
-        return answers.notExact ? notExactStatus : 0;
+        return answers.notExact ? verifyNotExactStatus : 0;
     } catch (const Failure& e) {
-        return fail(e.where(), e.what(), e.status());
+        return fail(e.where(), e.what(), verifyStatus(e.cause()));
     } catch (const std::bad_alloc&) {
-        return fail(nullptr, "out of memory", static_cast<int>(FailureKind::Output));
+        return fail(nullptr, "out of memory", verifyStatus(FailureCause::OutOfMemory));
     } catch (const std::exception& e) {
-        return fail(nullptr, std::string("internal error: ") + e.what(), static_cast<int>(FailureKind::Output));
+        return fail(nullptr, std::string("internal error: ") + e.what(), verifyStatus(FailureCause::Internal));
     }
 }
 

@@ -1,16 +1,18 @@
 // The command line's options for stochastic runs.
 #pragma once
 
+#include <vector>
+
+#include "base/command_line.h"
 #include "verify/stochastic/run_options.h"
 
 namespace quorvel {
 
-// When argv[i] is one of these options, reads it (and its value, moving
-// i past it) into `options` and returns true. Throws Failure (Usage) for a
-// missing or bad value.
-bool parseStochasticOption(int argc, char** argv, int& i, stochastic::RunOptions& options);
+// Appends them, under their heading, to a program's options.
+void addStochasticOptions(std::vector<OptionSpec>& options);
 
-// The lines of the help text that describe them.
-extern const char* const stochasticHelp;
+// When `argument` is one of them, reads its value into `options` and
+// returns true. Throws ArgumentError for a bad value.
+bool applyStochasticOption(const Argument& argument, stochastic::RunOptions& options);
 
 }  // namespace quorvel

@@ -1,5 +1,7 @@
 #include "apps/quorvel/run.h"
 
+#include "apps/quorvel/exit_status.h"
+
 #include <exception>
 #include <new>
 
@@ -13,9 +15,9 @@ namespace {
 
 constexpr const char* program = "quorvel";
 
-int fail(std::ostream& err, const Source* source, const char* where, const char* message, FailureKind kind) {
+int fail(std::ostream& err, const Source* source, const char* where, const char* message, FailureCause cause) {
     report(err, program, source, where, Severity::Error, message);
-    return static_cast<int>(kind);
+    return converterStatus(cause);
 }
 
 // A model that could not be written whole must not pass for one: take
@@ -48,7 +50,7 @@ int run(int argc, char** argv, std::ostream& out, std::ostream& err, std::option
     if (argc < 2) {
         err << "Usage: " << (argc > 0 && argv[0] ? argv[0] : "") << " filename\n";
         err.flush();
-        return static_cast<int>(FailureKind::Usage);
+        return converterUsageStatus;
     }
 
     state.reset();
@@ -58,17 +60,17 @@ int run(int argc, char** argv, std::ostream& out, std::ostream& err, std::option
         convert(*state, out, err);
         return 0;
     } catch (const Failure& e) {
-        if (e.kind() == FailureKind::Output)
-            return fail(err, source, e.where(), afterFailedWrite(e.what(), out).c_str(), e.kind());
-        if (e.kind() == FailureKind::Syntax && source->loaded())
-            return fail(err, source, e.where(), withKindHint(e, *source).c_str(), e.kind());
-        return fail(err, source, e.where(), e.what(), e.kind());
+        if (e.cause() == FailureCause::Output)
+            return fail(err, source, e.where(), afterFailedWrite(e.what(), out).c_str(), e.cause());
+        if (e.cause() == FailureCause::NotXml && source->loaded())
+            return fail(err, source, e.where(), withKindHint(e, *source).c_str(), e.cause());
+        return fail(err, source, e.where(), e.what(), e.cause());
     } catch (const std::bad_alloc&) {
-        return fail(err, source, nullptr, afterFailedWrite("out of memory", out).c_str(), FailureKind::Output);
+        return fail(err, source, nullptr, afterFailedWrite("out of memory", out).c_str(), FailureCause::OutOfMemory);
     } catch (const std::exception& e) {
         // Nothing else should reach here; if it does, it still ends as a
         // diagnostic rather than an abort.
-        return fail(err, source, nullptr, e.what(), FailureKind::Output);
+        return fail(err, source, nullptr, e.what(), FailureCause::Internal);
     }
 }
 

@@ -56,12 +56,12 @@ void refuseEmptyModel(const Source& model, const char* queriesPath) {
         }
     }
     if (!diagnostic.empty())
-        throw Failure(FailureKind::Content,
+        throw Failure(FailureCause::Content,
                       "the model file is empty, and " + printable(queriesPath) +
                           " holds quorvel's diagnostics instead of queries: the conversion failed; mend what they "
                           "report and convert again (the first: " + diagnostic + ")",
                       model.data());
-    throw Failure(FailureKind::Content,
+    throw Failure(FailureCause::Content,
                   "the model file is empty: did the conversion fail? quorvel writes the model only when it "
                   "succeeds, and its diagnostics where the queries go (its standard error)",
                   model.data());
@@ -69,7 +69,7 @@ void refuseEmptyModel(const Source& model, const char* queriesPath) {
 
 void refuseDiagnosticLine(std::string_view line, const char* where) {
     if (!isDiagnosticLine(line)) return;
-    throw Failure(FailureKind::Content,
+    throw Failure(FailureCause::Content,
                   "this line is one of quorvel's diagnostics, not a query: the conversion that wrote this file "
                   "failed (and wrote no model); mend what it reports and convert again",
                   where);

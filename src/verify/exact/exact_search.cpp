@@ -70,7 +70,7 @@ ExactSearch::ExactSearch(const Model& model)
     for (const Transition& t : model.transitions)
         for (const Assignment& a : t.assignments)
             if (model.variables[a.variable].kind == VariableKind::Double)
-                throw Failure(FailureKind::Content,
+                throw Failure(FailureCause::Content,
                               "the exact engine stores no doubles: assigning the double " + model.variables[a.variable].name +
                                   " on a transition is not supported (the model checker's symbolic engine excludes it too)",
                               a.where);
@@ -159,7 +159,7 @@ void ExactSearch::fire(const Transition& t, const std::int32_t* from, std::int32
 
 void ExactSearch::evaluationFailure(const Transition& t, const char* where, const std::int32_t* ints,
                                      const std::string& what) const {
-    throw Failure(FailureKind::Content,
+    throw Failure(FailureCause::Content,
                   what + " (process " + model_.processes[t.process].name + ", transition " + describeTransition(model_, t) +
                       ", in the state " + describeState(model_, ints, true) + ")",
                   where);
@@ -204,7 +204,7 @@ bool ExactSearch::formulaHolds(const Program& formula, bool negate, const std::i
     try {
         return evaluator_.holds(formula, ints, initial_.doubles.data()) != negate;
     } catch (const EvaluationError& e) {
-        throw Failure(FailureKind::Content,
+        throw Failure(FailureCause::Content,
                       std::string(e.what()) + " in the query, in the state " + describeState(model_, ints, true));
     }
 }

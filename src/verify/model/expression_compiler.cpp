@@ -106,7 +106,7 @@ public:
     }
 
     [[noreturn]] void fail(std::uint32_t offset, const std::string& message) const {
-        throw Failure(FailureKind::Content, message, c_.text.place(offset));
+        throw Failure(FailureCause::Content, message, c_.text.place(offset));
     }
 
     [[noreturn]] void failAt(const Fragment::Fault& fault) const { fail(fault.offset, fault.message); }

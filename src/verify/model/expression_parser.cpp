@@ -286,7 +286,7 @@ std::string TokenStream::describe(const Token& t) const {
 }
 
 void TokenStream::fail(std::uint32_t offset, const std::string& message) const {
-    throw Failure(FailureKind::Content, message, text_.place(offset));
+    throw Failure(FailureCause::Content, message, text_.place(offset));
 }
 
 std::unique_ptr<Expr> parseExpression(TokenStream& in, const ExpressionOptions& options) {

@@ -82,7 +82,7 @@ private:
     unsigned char at(std::size_t i) const { return i < s_.size() ? static_cast<unsigned char>(s_[i]) : 0; }
 
     [[noreturn]] void fail(std::size_t offset, const std::string& message) const {
-        throw Failure(FailureKind::Content, message, text_.place(offset));
+        throw Failure(FailureCause::Content, message, text_.place(offset));
     }
 
     void skipSpace() {

@@ -13,7 +13,7 @@ namespace quorvel::verify {
 namespace {
 
 [[noreturn]] void fail(const Node* element, const std::string& message) {
-    throw Failure(FailureKind::Content, message, startOf(element));
+    throw Failure(FailureCause::Content, message, startOf(element));
 }
 
 std::string nameOf(const Node* element) { return std::string(element->name(), element->name_size()); }
@@ -35,7 +35,7 @@ public:
                 root = n;
                 break;
             }
-        if (!root) throw Failure(FailureKind::Content, "no <nta> element: the file holds no model");
+        if (!root) throw Failure(FailureCause::Content, "no <nta> element: the file holds no model");
         if (!hasName(root, "nta")) fail(root, "the root element is <" + printable(nameOf(root)) + ">, not <nta>");
 
         ModelSyntax model;

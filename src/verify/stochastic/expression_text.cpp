@@ -10,8 +10,10 @@ namespace quorvel::stochastic {
 namespace {
 
 [[noreturn]] void fail(const char* what) {
-    throw Failure(FailureKind::Output, std::string(what) + " the temporary file of a simulate answer: " +
-                                           std::strerror(errno));
+    const int error = errno;
+    throw Failure(FailureCause::Output,
+                  std::string(what) + " the temporary file of a simulate answer: " + std::strerror(error), nullptr,
+                  error);
 }
 
 }  // namespace

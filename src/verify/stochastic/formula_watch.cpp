@@ -20,7 +20,7 @@ bool FormulaWatch::observe(double time, const verify::State& state, std::int64_t
     try {
         holds = evaluator_.holds(formula_, state);
     } catch (const verify::EvaluationError& error) {
-        throw Failure(FailureKind::Content,
+        throw Failure(FailureCause::Content,
                       std::string(error.what()) + " in the query's formula in the state " +
                           verify::describeState(model_, state.ints.data()),
                       formula_.where);

@@ -21,7 +21,7 @@ namespace quorvel::stochastic {
 namespace {
 
 Failure plotFailure(const PlotRequest& request, const std::string& why) {
-    return Failure(FailureKind::Output, "cannot write the plot " + request.path + ": " + why);
+    return Failure(FailureCause::Output, "cannot write the plot " + request.path + ": " + why);
 }
 
 // A gnuplot string in single quotes, where only the quote itself needs
@@ -129,7 +129,7 @@ PlotFormat plotFormat(const std::string& path) {
     };
     if (endsWith(".svg")) return PlotFormat::Svg;
     if (endsWith(".png")) return PlotFormat::Png;
-    throw Failure(FailureKind::Usage, "the plot file '" + path + "' must end in .svg or .png");
+    throw Failure(FailureCause::Usage, "the plot file '" + path + "' must end in .svg or .png");
 }
 
 void plotRun(const PlotRequest& request, const Trajectory& run) {

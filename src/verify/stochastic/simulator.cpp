@@ -28,12 +28,12 @@ double Simulator::slowRate(std::uint32_t process, std::uint32_t index) {
     try {
         rate = tables_.rates[index].real(evaluator_, state_);
     } catch (const verify::EvaluationError& error) {
-        throw Failure(FailureKind::Content,
+        throw Failure(FailureCause::Content,
                       std::string(error.what()) + " in the rate of " + p.name + " in the state " + stateText(model_, state_),
                       location.rate.where);
     }
     if (!(rate >= 0) || std::isinf(rate)) {
-        throw Failure(FailureKind::Content,
+        throw Failure(FailureCause::Content,
                       "the rate of " + p.name + " is " + numberText(rate) +
                           " (it must be a finite number >= 0) in the state " + stateText(model_, state_),
                       location.rate.where);
@@ -45,7 +45,7 @@ bool Simulator::slowEnabled(std::uint32_t t, std::uint32_t process) {
     try {
         return tables_.guards[t].holds(evaluator_, state_);
     } catch (const verify::EvaluationError& e) {
-        throw Failure(FailureKind::Content,
+        throw Failure(FailureCause::Content,
                       std::string(e.what()) + " in a guard of " + model_.processes[process].name + " in the state " +
                           stateText(model_, state_),
                       model_.transitions[t].guard.where);
@@ -63,7 +63,7 @@ void Simulator::collectEnabled(std::uint32_t process, std::uint32_t record) {
 void Simulator::illFormed(std::uint32_t process) {
     const verify::Process& p = model_.processes[process];
     const auto& location = p.locations[static_cast<std::size_t>(state_.ints[tables_.records[process].locationSlot])];
-    throw Failure(FailureKind::Content,
+    throw Failure(FailureCause::Content,
                   "the model is ill-formed for stochastic runs: " + p.name + " has the rate " +
                       numberText(rates_.weight(process)) + " in its location " + location.name +
                       " but none of its transitions is enabled, in the state " + stateText(model_, state_),
@@ -97,7 +97,7 @@ void Simulator::fireFrom(std::uint32_t index, std::size_t from) {
                                               std::to_string(v.low) + "," + std::to_string(v.high) + "] of " + v.name);
             state_.ints[v.slot] = static_cast<std::int32_t>(value);
         } catch (const verify::EvaluationError& e) {
-            throw Failure(FailureKind::Content,
+            throw Failure(FailureCause::Content,
                           std::string(e.what()) + " when " + model_.processes[t.process].name +
                               " takes this transition in the state " + stateText(model_, state_),
                           a.where ? a.where : t.where);
@@ -111,7 +111,7 @@ bool Simulator::deadlocked(const verify::State& state) {
             try {
                 if (evaluator_.holds(model_.transitions[t].guard, state)) return false;
             } catch (const verify::EvaluationError& e) {
-                throw Failure(FailureKind::Content,
+                throw Failure(FailureCause::Content,
                               std::string(e.what()) + " in a guard of " + model_.processes[p].name + " in the state " +
                                   stateText(model_, state),
                               model_.transitions[t].guard.where);

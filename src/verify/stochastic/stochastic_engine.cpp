@@ -80,7 +80,8 @@ public:
 
 private:
     [[noreturn]] void fail() {
-        throw Failure(FailureKind::Output, "cannot write " + path_ + ": " + std::strerror(errno));
+        const int error = errno;
+        throw Failure(FailureCause::Output, "cannot write " + path_ + ": " + std::strerror(error), nullptr, error);
     }
     std::string path_;
     std::ofstream file_;

@@ -24,7 +24,7 @@ bool TrajectoryRecorder::observe(double time, const verify::State& state, std::i
         try {
             value = evaluator_.real(watched_[e], state);
         } catch (const verify::EvaluationError& error) {
-            throw Failure(FailureKind::Content,
+            throw Failure(FailureCause::Content,
                           std::string(error.what()) + " in a recorded expression in the state " +
                               verify::describeState(model_, state.ints.data()),
                           watched_[e].where);
