@@ -1,29 +1,46 @@
 #include "convert/template_set.h"
 
 #include <cstring>
+#include <filesystem>
 #include <string>
+#include <system_error>
 
 #include <unistd.h>
 
 #include "base/failure.h"
 
-#ifndef QUORVEL_INSTALLED_TEMPLATES
-#define QUORVEL_INSTALLED_TEMPLATES "PREFIX/share/quorvel/templates"
+#ifndef QUORVEL_TEMPLATES_FROM_BINDIR
+#define QUORVEL_TEMPLATES_FROM_BINDIR "../share/quorvel/templates"
 #endif
 
 namespace quorvel {
 namespace {
 
+// The installed templates sit at a fixed place relative to the installed
+// program, wherever the prefix was chosen at install time; the kernel's
+// link gives the program's real path, symlinks resolved.
+std::string templatesBesideProgram() {
+    std::error_code ignored;
+    std::filesystem::path program = std::filesystem::read_symlink("/proc/self/exe", ignored);
+    if (program.empty()) return "";
+    return (program.parent_path() / QUORVEL_TEMPLATES_FROM_BINDIR).lexically_normal().string();
+}
+
 // Templates are looked up relative to the working directory, which the
 // user may not have in mind: say which one it was, and where an installed
-// copy is.
+// copy is, or that this program has none (a build tree's, say).
 [[noreturn]] void failMissing(const Failure& e) {
     std::string cwd(4096, '\0');
     std::string where = ::getcwd(&cwd[0], cwd.size()) ? cwd.c_str() : "(unknown)";
-    throw Failure(FailureCause::CannotOpen,
-                  std::string(e.what()) + " (working directory: " + where +
-                      "; an installed copy of the templates is in " QUORVEL_INSTALLED_TEMPLATES
-                      ": run quorvel where templates/ is a link to it or a copy of it)",
+    std::string installed = templatesBesideProgram();
+    std::error_code ignored;
+    std::string hint = !installed.empty() && std::filesystem::is_directory(installed, ignored)
+        ? "an installed copy of the templates is in " + installed +
+              ": run quorvel where templates/ is a link to it or a copy of it"
+        : "there is no installed copy of the templates beside this program" +
+              (installed.empty() ? std::string() : ", in " + installed) +
+              ": run quorvel where templates/ is a copy of its source's templates/ folder";
+    throw Failure(FailureCause::CannotOpen, std::string(e.what()) + " (working directory: " + where + "; " + hint + ")",
                   nullptr, e.error());
 }
 

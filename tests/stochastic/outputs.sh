@@ -42,13 +42,19 @@ cmp -s runs.csv runs3.csv || fail "CSV not written without gnuplot"
 [ ! -e p.png ] || fail "a plot file without gnuplot"
 
 # Ctrl-C: the runs stop, the answer covers those finished, status 130.
+# A Ctrl-C before the runs began ends the program as the signal does,
+# with nothing written; a loaded machine can take more than a second to
+# get there, so such a try is made again after a longer wait.
 printf 'Pr[<=100000](<> ERK > 20)\nE<> ERK > 0\n' > long.q
-"$bin" "$model" long.q --runs 100000000 > out6 2> err6 &
-pid=$!
-sleep 1
-kill -INT $pid
-wait $pid
-status=$?
+for wait_seconds in 1 2 4 8 16; do
+    "$bin" "$model" long.q --runs 100000000 > out6 2> err6 &
+    pid=$!
+    sleep $wait_seconds
+    kill -INT $pid
+    wait $pid
+    status=$?
+    [ $status = 130 ] && [ ! -s out6 ] && [ ! -s err6 ] || break
+done
 [ $status = 130 ] || fail "status $status after Ctrl-C"
 grep -q 'interrupted: ' out6 || fail "no partial answer: $(cat out6)"
 grep -q 'Verifying formula 2' out6 && fail "a query after the interruption was begun"

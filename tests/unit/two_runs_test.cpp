@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <fstream>
 #include <optional>
+#include <regex>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -35,6 +36,14 @@ struct Outcome {
 
 std::ostream& operator<<(std::ostream& os, const Outcome& o) {
     return os << "status " << o.status << ", " << o.out.size() << " bytes out, stderr:\n" << o.err;
+}
+
+// A missing template's diagnostic names the installed templates' folder
+// beside the running program, which is this test here and quorvel in a
+// fresh process: that folder is left out of the comparison.
+std::string withoutProgramsFolder(const std::string& err) {
+    static const std::regex folder("(beside this program, in |an installed copy of the templates is in )[^:]*:");
+    return std::regex_replace(err, folder, "$1FOLDER:");
 }
 
 std::string readFile(const fs::path& path) {
@@ -89,7 +98,7 @@ protected:
         char* argv[] = {program.data(), input.data(), nullptr};
         std::ostringstream out, err;
         int status = run(2, argv, out, err, state);
-        return {status, out.str(), err.str()};
+        return {status, out.str(), withoutProgramsFolder(err.str())};
     }
 
     static Outcome inFreshProcess(const Step& step) {
@@ -97,7 +106,7 @@ protected:
         std::string command = std::string("'") + QUORVEL_BINARY + "' input.xgmml >out 2>err";
         int raw = std::system(command.c_str());
         int status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
-        return {status, readFile("out"), readFile("err")};
+        return {status, readFile("out"), withoutProgramsFolder(readFile("err"))};
     }
 
     fs::path previous_;
