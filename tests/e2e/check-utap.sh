@@ -22,7 +22,7 @@ cp -R "$src/templates" "$tmp/templates"
 
 failed=0
 compared=0
-for case_dir in "$src"/tests/e2e/check-cases/*/; do
+for case_dir in "$src"/tests/e2e/quorvel-check-cases/*/; do
     name=$(basename "$case_dir")
     [ -f "$case_dir/input.xgmml" ] && [ ! -f "$case_dir/args" ] || continue
     (cd "$tmp" && "$quorvel" "$case_dir/input.xgmml" >model.xml 2>model.q) || continue

@@ -1,5 +1,5 @@
 # The harness shared by the libFuzzer target (tests/fuzz) and the replay
-# test (tests/fuzz/regression).
+# test (tests/fuzz/replay).
 set(QUORVEL_FUZZ_HARNESS_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/case_parts.cpp
   ${CMAKE_CURRENT_LIST_DIR}/check_case.cpp
