@@ -9,7 +9,7 @@
 #include "apps/quorvel-check/report_json.h"
 #include "base/command_line.h"
 #include "base/diagnostic.h"
-#include "base/fd_output.h"
+#include "base/failed_output.h"
 
 namespace quorvel {
 namespace {
@@ -103,10 +103,10 @@ int runCheck(int argc, char** argv, std::ostream& out, std::ostream& err, std::o
         else writeText(out, *state);
         out.flush();
         if (!out) {
+            // A cut-off list of findings must not pass for the whole of them.
             std::string message = "cannot write the findings";
-            if (auto* fd = dynamic_cast<FdOutputBuffer*>(out.rdbuf()); fd && fd->error())
-                message += std::string(": ") + std::strerror(fd->error());
-            report(err, program, nullptr, nullptr, Severity::Error, message);
+            if (const int error = outputError(out)) message += std::string(": ") + std::strerror(error);
+            report(err, program, nullptr, nullptr, Severity::Error, message + withdrawOutput(out, "report"));
             return static_cast<int>(checkStatus(FailureCause::Output));
         }
         return status;

@@ -2,12 +2,16 @@
 // the dialect the converter reads (standard output), listing every change
 // on standard error.
 #include <optional>
+#include <csignal>
 #include <ostream>
 
 #include "apps/quorvel-import/run.h"
 #include "base/fd_output.h"
 
 int main(int argc, char** argv) {
+    // A file size limit then fails the write (EFBIG), which the run reports
+    // and takes back, instead of killing it mid-file.
+    std::signal(SIGXFSZ, SIG_IGN);
     quorvel::FdOutputBuffer stdoutBuffer(1);
     // Standard output is flushed before anything goes to standard error, so
     // that both keep their order when they share a file.

@@ -12,7 +12,7 @@
 #include "base/command_line.h"
 #include "base/diagnostic.h"
 #include "base/failure.h"
-#include "base/fd_output.h"
+#include "base/failed_output.h"
 #include "base/printable.h"
 
 namespace quorvel {
@@ -82,16 +82,23 @@ std::string summary(const Import& import) {
            plural(r.warnings(), "warning", "warnings");
 }
 
+[[noreturn]] void failedWrite(const std::ostream& stream, const char* what) {
+    std::string message = std::string("cannot write ") + what;
+    const int error = outputError(stream);
+    if (error) message += std::string(": ") + std::strerror(error);
+    throw Failure(FailureCause::Output, message, nullptr, error);
+}
+
 // Writes the whole output, then checks that it went out.
 void writeOutput(std::ostream& out, const std::string& output) {
     out.write(output.data(), static_cast<std::streamsize>(output.size()));
     out.flush();
-    if (out) return;
-    std::string message = "cannot write the network to standard output";
-    auto* fd = dynamic_cast<FdOutputBuffer*>(out.rdbuf());
-    const int error = fd ? fd->error() : 0;
-    if (error) message += std::string(": ") + std::strerror(error);
-    throw Failure(FailureCause::Output, message, nullptr, error);
+    if (!out) failedWrite(out, "the network to standard output");
+}
+
+// A network whose warnings were lost is not passed on as if it had none.
+void checkDiagnostics(const std::ostream& err) {
+    if (!err) failedWrite(err, "the notes and warnings to standard error");
 }
 
 }  // namespace
@@ -121,12 +128,16 @@ int runImport(int argc, char** argv, std::ostream& out, std::ostream& err, std::
         importNetwork(*state);
         for (const Finding* finding : state->report.findings.inFileOrder())
             report(err, program, source, finding->where, finding->severity, finding->message);
+        checkDiagnostics(err);
         writeOutput(out, state->output);
         // An input the converter reads as it is passes through in silence.
         if (state->report.changed() || state->report.warnings())
             report(err, program, nullptr, nullptr, Severity::Note, summary(*state));
+        checkDiagnostics(err);
         return 0;
     } catch (const Failure& e) {
+        if (e.cause() == FailureCause::Output)
+            return fail(err, source, e.where(), e.what() + withdrawOutput(out, "network"), e.cause());
         return fail(err, source, e.where(), e.what(), e.cause());
     } catch (const std::bad_alloc&) {
         return fail(err, source, nullptr, "out of memory", FailureCause::OutOfMemory);

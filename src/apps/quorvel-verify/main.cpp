@@ -6,6 +6,7 @@
 
 #include "apps/quorvel-verify/run.h"
 #include "base/fd_output.h"
+#include "base/temporary_paths.h"
 #include "verify/stochastic/run_options.h"
 
 namespace {
@@ -14,18 +15,32 @@ namespace {
 // process's, shared with the runs through RunOptions::stop.
 std::atomic<int> stopState{quorvel::stochastic::Idle};
 
-extern "C" void onInterrupt(int signal) {
-    int running = quorvel::stochastic::Running;
-    if (stopState.compare_exchange_strong(running, quorvel::stochastic::Stopping)) return;
-    // No runs to stop (or a second Ctrl-C): end as the signal does.
+// Ends the process as the signal does, without the half-written CSV or
+// plot that the run would have removed on its own way out.
+void endBy(int signal) {
+    quorvel::removeTemporaryPaths();
     std::signal(signal, SIG_DFL);
     std::raise(signal);
 }
+
+extern "C" void onInterrupt(int signal) {
+    int running = quorvel::stochastic::Running;
+    if (stopState.compare_exchange_strong(running, quorvel::stochastic::Stopping)) return;
+    // No runs to stop (or a second Ctrl-C).
+    endBy(signal);
+}
+
+extern "C" void onTermination(int signal) { endBy(signal); }
 
 }  // namespace
 
 int main(int argc, char** argv) {
     std::signal(SIGINT, onInterrupt);
+    std::signal(SIGTERM, onTermination);
+    std::signal(SIGHUP, onTermination);
+    // A file size limit then fails the write (EFBIG), which the run reports
+    // and cleans up after, instead of killing it mid-file.
+    std::signal(SIGXFSZ, SIG_IGN);
     quorvel::FdOutputBuffer stdoutBuffer(1);
     // Answers come before a diagnostic that follows them when both streams
     // share a file.

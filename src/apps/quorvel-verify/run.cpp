@@ -4,6 +4,7 @@
 
 #include <cerrno>
 #include <cstdlib>
+#include <cstring>
 #include <exception>
 #include <new>
 #include <optional>
@@ -12,6 +13,7 @@
 
 #include "base/command_line.h"
 #include "base/diagnostic.h"
+#include "base/failed_output.h"
 #include "base/failure.h"
 #include "base/printable.h"
 #include "base/source.h"
@@ -128,6 +130,13 @@ int runVerify(int argc, char** argv, std::ostream& out, std::ostream& err, std::
         report(err, program, at, where, Severity::Error, message);
         return status;
     };
+    // Answers cut off by a failed write must not pass for all of them.
+    auto failedWrite = [&]() {
+        const int error = outputError(out);
+        std::string message = "cannot write the results";
+        if (error) message += std::string(": ") + std::strerror(error);
+        return fail(nullptr, message + withdrawOutput(out, "list of answers"), verifyStatus(FailureCause::Output));
+    };
     try {
         model.load();
         verify::refuseEmptyModel(model, args.queries);
@@ -138,7 +147,7 @@ int runVerify(int argc, char** argv, std::ostream& out, std::ostream& err, std::
                 << compiled.processes.size() << " processes, " << compiled.transitions.size() << " transitions, "
                 << compiled.variables.size() - compiled.processes.size() << " variables)\n";
             out.flush();
-            return out ? 0 : fail(nullptr, "cannot write the results", verifyStatus(FailureCause::Output));
+            return out ? 0 : failedWrite();
         }
         queries.emplace(args.queries);
         queries->load();
@@ -150,7 +159,7 @@ int runVerify(int argc, char** argv, std::ostream& out, std::ostream& err, std::
         if (args.runs.enabled) args.options.runs = &args.runs;
         verify::Answers answers = verify::answerQueries(compiled, list, args.options, out);
         out.flush();
-        if (!out) return fail(nullptr, "cannot write the results", verifyStatus(FailureCause::Output));
+        if (!out) return failedWrite();
         if (answers.interrupted) {
             report(err, program, nullptr, nullptr, Severity::Note,
                    "interrupted: the answers above cover the runs finished; the queries after them were not begun");

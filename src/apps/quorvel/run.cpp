@@ -7,7 +7,7 @@
 
 #include "base/diagnostic.h"
 #include "base/failure.h"
-#include "base/fd_output.h"
+#include "base/failed_output.h"
 #include "base/file_kind.h"
 
 namespace quorvel {
@@ -20,22 +20,9 @@ int fail(std::ostream& err, const Source* source, const char* where, const char*
     return converterStatus(cause);
 }
 
-// A model that could not be written whole must not pass for one: take
-// back what went out where that can be done, and say what is left.
+// A model that could not be written whole must not pass for one.
 std::string afterFailedWrite(const std::string& message, std::ostream& out) {
-    auto* buffer = dynamic_cast<FdOutputBuffer*>(out.rdbuf());
-    if (!buffer) return message;
-    unsigned long long written = buffer->written();
-    switch (buffer->discard()) {
-    case FdOutputBuffer::Leftover::Untouched:
-        return message + "; nothing was written to standard output";
-    case FdOutputBuffer::Leftover::Restored:
-        return message + "; the partial model was removed, standard output is as it was before this run";
-    case FdOutputBuffer::Leftover::Incomplete:
-        break;
-    }
-    return message + "; the " + std::to_string(written) +
-           " bytes already on standard output are an incomplete model";
+    return message + withdrawOutput(out, "model");
 }
 
 // The parser's message, and what the file looks like when that explains it.

@@ -1,21 +1,16 @@
 #include "verify/stochastic/plot_writer.h"
 
+#include <cctype>
 #include <cerrno>
-#include <cstdlib>
 #include <cstring>
-#include <fstream>
+#include <optional>
 #include <sstream>
 
-#include <fcntl.h>
-#include <spawn.h>
-#include <sys/stat.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
+#include "base/failed_output.h"
 #include "base/failure.h"
+#include "base/replacing_file.h"
+#include "verify/stochastic/gnuplot_pipe.h"
 #include "verify/stochastic/number_text.h"
-
-extern char** environ;
 
 namespace quorvel::stochastic {
 namespace {
@@ -35,34 +30,9 @@ std::string quoted(const std::string& text) {
     return out + "'";
 }
 
-// A scratch directory for the data and script, removed however the plot
-// ends.
-class ScratchDirectory {
-public:
-    explicit ScratchDirectory(const PlotRequest& request) {
-        const char* base = std::getenv("TMPDIR");
-        std::string pattern = std::string(base && *base ? base : "/tmp") + "/quorvel-plot.XXXXXX";
-        if (!::mkdtemp(pattern.data())) throw plotFailure(request, std::strerror(errno));
-        path_ = pattern;
-    }
-    ~ScratchDirectory() {
-        for (const char* name : {"/data", "/script", "/messages"}) ::unlink((path_ + name).c_str());
-        ::rmdir(path_.c_str());
-    }
-    ScratchDirectory(const ScratchDirectory&) = delete;
-    ScratchDirectory& operator=(const ScratchDirectory&) = delete;
-    std::string file(const char* name) const { return path_ + "/" + name; }
-
-private:
-    std::string path_;
-};
-
-void writeFile(const PlotRequest& request, const std::string& path, const std::string& text) {
-    std::ofstream file(path, std::ios::binary);
-    file << text;
-    file.close();
-    if (!file) throw plotFailure(request, "cannot write " + path);
-}
+// The data goes inline, as a datablock named `$data`, so that nothing of
+// a plot is ever left in a temporary folder.
+std::string dataBlock(const std::string& rows) { return "$data << EOD\n" + rows + "EOD\n"; }
 
 // `title` is a gnuplot string expression.
 std::string header(const PlotRequest& request, const std::string& title) {
@@ -71,7 +41,8 @@ std::string header(const PlotRequest& request, const std::string& title) {
         script << "set terminal svg size 1000,600 noenhanced font 'sans,12' background '#ffffff'\n";
     else
         script << "set terminal pngcairo size 1000,600 noenhanced font 'sans,10'\n";
-    script << "set output " << quoted(request.path) << "\n"
+    // No file: gnuplot draws on its standard output, which we write.
+    script << "set output\n"
            << "set title " << title << "\n"
            << "set xlabel 'time (model time units)'\n"
            << "set ylabel 'level'\n"
@@ -82,38 +53,32 @@ std::string header(const PlotRequest& request, const std::string& title) {
     return script.str();
 }
 
-void render(const PlotRequest& request, const ScratchDirectory& scratch, const std::string& script) {
-    writeFile(request, scratch.file("script"), script);
-    ::unlink(request.path.c_str());
-
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    const std::string messages = scratch.file("messages");
-    posix_spawn_file_actions_addopen(&actions, 1, messages.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    posix_spawn_file_actions_adddup2(&actions, 1, 2);
-    std::string program = request.gnuplot;
-    std::string scriptPath = scratch.file("script");
-    char* argv[] = {program.data(), scriptPath.data(), nullptr};
-    pid_t pid = 0;
-    const int error = ::posix_spawnp(&pid, program.c_str(), &actions, nullptr, argv, environ);
-    posix_spawn_file_actions_destroy(&actions);
-    if (error == ENOENT)
-        throw plotFailure(request, "gnuplot is not installed (install the Debian package gnuplot-nox)");
-    if (error != 0) throw plotFailure(request, "cannot run " + request.gnuplot + ": " + std::strerror(error));
-
-    int status = 0;
-    while (::waitpid(pid, &status, 0) < 0) {
-        if (errno != EINTR) throw plotFailure(request, std::strerror(errno));
+void render(const PlotRequest& request, const std::string& script) {
+    std::optional<ReplacingFile> file;
+    try {
+        file.emplace(request.path);
+    } catch (const Failure& e) {
+        throw plotFailure(request, std::strerror(e.error()));
     }
-    struct stat info;
-    const bool written = ::stat(request.path.c_str(), &info) == 0 && info.st_size > 0;
-    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0 || !written) {
-        std::ifstream in(messages);
+    const GnuplotResult drawn = runGnuplot(request.gnuplot, script, file->stream());
+    if (drawn.spawnError == ENOENT)
+        throw plotFailure(request, "gnuplot is not installed (install the Debian package gnuplot-nox)");
+    if (drawn.spawnError != 0)
+        throw plotFailure(request, "cannot run " + request.gnuplot + ": " + std::strerror(drawn.spawnError));
+    if (drawn.drawingFailed) throw plotFailure(request, std::strerror(outputError(file->stream())));
+    if (!drawn.succeeded || drawn.bytes == 0) {
+        std::istringstream in(drawn.messages);
         std::string first;
-        std::getline(in, first);
-        while (first.empty() && std::getline(in, first)) {
+        while (first.find_first_not_of(" \t\r") == std::string::npos && std::getline(in, first)) {
         }
+        const std::size_t text = first.find_first_not_of(" \t");
+        first = text == std::string::npos ? std::string() : first.substr(text);
         throw plotFailure(request, "gnuplot failed" + (first.empty() ? std::string() : ": " + first));
+    }
+    try {
+        file->commit();
+    } catch (const Failure& e) {
+        throw plotFailure(request, std::strerror(e.error()));
     }
 }
 
@@ -133,7 +98,6 @@ PlotFormat plotFormat(const std::string& path) {
 }
 
 void plotRun(const PlotRequest& request, const Trajectory& run) {
-    ScratchDirectory scratch(request);
     std::string data;
     for (std::size_t r = 0; r < run.rows(); ++r) {
         appendNumber(data, run.times[r]);
@@ -143,19 +107,16 @@ void plotRun(const PlotRequest& request, const Trajectory& run) {
         }
         data += '\n';
     }
-    writeFile(request, scratch.file("data"), data);
-
-    std::string script = header(request, quoted(request.title)) + "plot ";
+    std::string script = header(request, quoted(request.title)) + dataBlock(data) + "plot ";
     for (std::size_t e = 0; e < request.names.size(); ++e) {
         if (e > 0) script += ", \\\n     ";
-        script += quoted(scratch.file("data")) + " using 1:" + std::to_string(e + 2) +
+        script += "$data using 1:" + std::to_string(e + 2) +
                   " with steps lw 2 lt " + std::to_string(e + 1) + " title " + quoted(request.names[e]);
     }
-    render(request, scratch, script + "\n");
+    render(request, script + "\n");
 }
 
 void plotBand(const PlotRequest& request, const Band& band, std::size_t runs) {
-    ScratchDirectory scratch(request);
     const std::size_t width = request.names.size();
     std::string data;
     for (std::size_t g = 0; g < band.times.size(); ++g) {
@@ -169,14 +130,12 @@ void plotBand(const PlotRequest& request, const Band& band, std::size_t runs) {
         }
         data += '\n';
     }
-    writeFile(request, scratch.file("data"), data);
-
     // gnuplot reads "\n" in double quotes as a line break.
     std::string script = header(request, quoted(request.title) + " . \"\\n\" . " +
                                              quoted("mean of " + std::to_string(runs) +
                                                     " runs, band from the 5% to the 95% quantile"));
-    script += "set style fill transparent solid 0.18 noborder\nplot ";
-    const std::string file = quoted(scratch.file("data"));
+    script += dataBlock(data) + "set style fill transparent solid 0.18 noborder\nplot ";
+    const std::string file = "$data";
     for (std::size_t e = 0; e < width; ++e) {
         const std::string mean = std::to_string(2 + 3 * e);
         const std::string low = std::to_string(3 + 3 * e);
@@ -186,7 +145,7 @@ void plotBand(const PlotRequest& request, const Band& band, std::size_t runs) {
         script += file + " using 1:" + low + ":" + high + " with filledcurves lt " + colour + " notitle, \\\n     " +
                   file + " using 1:" + mean + " with lines lw 2 lt " + colour + " title " + quoted(request.names[e]);
     }
-    render(request, scratch, script + "\n");
+    render(request, script + "\n");
 }
 
 }  // namespace quorvel::stochastic

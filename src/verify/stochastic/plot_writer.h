@@ -25,7 +25,8 @@ struct PlotRequest {
 };
 
 // Each throws an Output failure when gnuplot is missing (naming the Debian
-// package that has it), fails, or leaves no file.
+// package that has it) or fails, or the plot cannot be written whole; the
+// file at `path` is then as it was.
 void plotRun(const PlotRequest& request, const Trajectory& run);
 void plotBand(const PlotRequest& request, const Band& band, std::size_t runs);
 

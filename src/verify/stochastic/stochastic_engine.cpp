@@ -1,17 +1,15 @@
 #include "verify/stochastic/stochastic_engine.h"
 
-#include <cerrno>
 #include <chrono>
 #include <cstdio>
-#include <cstring>
 #include <ctime>
-#include <fstream>
 #include <limits>
 #include <memory>
 #include <optional>
 #include <vector>
 
 #include "base/failure.h"
+#include "base/replacing_file.h"
 #include "verify/stochastic/band.h"
 #include "verify/stochastic/clopper_pearson.h"
 #include "verify/stochastic/csv_writer.h"
@@ -66,27 +64,6 @@ void printStatistics(std::ostream& out, std::uint64_t runs, std::uint64_t firing
     out << line;
 }
 
-// A file the runs stream into; a failed write is an Output failure.
-class OutputFile {
-public:
-    explicit OutputFile(const std::string& path) : path_(path), file_(path, std::ios::binary | std::ios::trunc) {
-        if (!file_) fail();
-    }
-    std::ostream& stream() { return file_; }
-    void close() {
-        file_.close();
-        if (!file_) fail();
-    }
-
-private:
-    [[noreturn]] void fail() {
-        const int error = errno;
-        throw Failure(FailureCause::Output, "cannot write " + path_ + ": " + std::strerror(error), nullptr, error);
-    }
-    std::string path_;
-    std::ofstream file_;
-};
-
 }  // namespace
 
 std::string numberedPath(const std::string& path, std::size_t n) {
@@ -102,7 +79,7 @@ StochasticEngine::StochasticEngine(const verify::Model& model, const RunOptions&
 
 Outcome StochasticEngine::simulate(const SimulateQuery& q, std::ostream& out) {
     const std::size_t number = simulations_++;
-    std::optional<OutputFile> csvFile;
+    std::optional<ReplacingFile> csvFile;
     std::optional<CsvWriter> csv;
     if (!options_.csvPath.empty()) {
         csvFile.emplace(numberedPath(options_.csvPath, number));
@@ -164,7 +141,8 @@ Outcome StochasticEngine::simulate(const SimulateQuery& q, std::ostream& out) {
             return true;
         });
     progress.finish();
-    if (csvFile) csvFile->close();
+    // The CSV holds the runs finished, as the answer does, or is not written.
+    if (csvFile) csvFile->commit();
 
     Outcome outcome;
     outcome.interrupted = done < q.runs;
