@@ -41,6 +41,69 @@ grep -q 'gnuplot-nox' err5 || fail "no package named: $(cat err5)"
 cmp -s runs.csv runs3.csv || fail "CSV not written without gnuplot"
 [ ! -e p.png ] || fail "a plot file without gnuplot"
 
+# A plot that fails leaves the file it would replace as it was, and nothing
+# beside it. Stand-ins for gnuplot (first in PATH) fail in each way a real
+# one can: missing, exiting 1, drawing more than the disk takes (a real
+# gnuplot exits 0 then), or the target on a full device (through a link).
+# Each case: name, status, what the error says, PATH, the limit on file
+# size in KiB (- for none), the plot's target.
+mkdir draw-fails draw-much
+printf '#!/bin/sh\ncat >/dev/null\necho "line 3: unknown terminal" >&2\nexit 1\n' > draw-fails/gnuplot
+printf '#!/bin/sh\ncat >/dev/null\nhead -c 40000 /dev/zero | tr "\\0" x\n' > draw-much/gnuplot
+chmod +x draw-fails/gnuplot draw-much/gnuplot
+while IFS='|' read -r name want message path limit target; do
+    dir=plot-$name
+    mkdir "$dir" && printf 'old plot\n' > "$dir/old.svg"
+    [ "$target" = old.svg ] || ln -s /dev/full "$dir/$target"
+    (cd "$dir" && { [ "$limit" = - ] || ulimit -f "$limit"; } &&
+        PATH=$path exec "$bin" "$model" ../q --plot "$target") > "$dir.out" 2> "$dir.err"
+    status=$?
+    [ $status = "$want" ] || fail "$name: status $status: $(cat "$dir.err")"
+    grep -qF "quorvel-verify: error: cannot write the plot $target: $message" "$dir.err" ||
+        fail "$name: $(cat "$dir.err")"
+    [ "$(cat "$dir/old.svg")" = "old plot" ] || fail "$name: the old plot is gone"
+    [ "$(ls -A "$dir" | tr '\n' ' ')" = "$(printf '%s\n' old.svg "$target" | sort -u | tr '\n' ' ')" ] ||
+        fail "$name: left behind: $(ls -A "$dir")"
+done <<CASES
+missing|5|gnuplot is not installed (install the Debian package gnuplot-nox)|/nonexistent|-|old.svg
+failing|5|gnuplot failed: line 3: unknown terminal|$tmp/draw-fails:$PATH|-|old.svg
+file-size-limit|5|File too large|$tmp/draw-much:$PATH|8|old.svg
+full-device|5|No space left on device|$tmp/draw-much:$PATH|-|full.svg
+CASES
+
+# A plot written through a link replaces the file the link names, and the
+# link stays.
+mkdir linked && printf 'old plot\n' > linked/real.svg && ln -s real.svg linked/link.svg
+(cd linked && PATH=$tmp/draw-much:$PATH exec "$bin" "$model" ../q --plot link.svg) > linked.out 2> linked.err ||
+    fail "through a link: status $?: $(cat linked.err)"
+[ -L linked/link.svg ] && [ "$(wc -c < linked/real.svg)" = 40000 ] || fail "through a link: $(ls -lA linked)"
+[ "$(ls -A linked | tr '\n' ' ')" = "link.svg real.svg " ] || fail "through a link, left: $(ls -A linked)"
+
+# A signal while gnuplot draws ends the program as the signal does and
+# takes the half-drawn plot with it: the old plot stays, and no temporary
+# file is left beside it or in TMPDIR. The stand-in draws a little, says
+# its id and waits; it is stopped by that id.
+mkdir draw-waits
+printf '#!/bin/sh\ncat >/dev/null\nprintf "<svg"\necho $$ > "$DRAWER_PID"\nexec sleep 300\n' > draw-waits/gnuplot
+chmod +x draw-waits/gnuplot
+for signal in INT TERM; do
+    dir=signal-$signal
+    mkdir "$dir" "$dir/tmp" && printf 'old plot\n' > "$dir/old.svg"
+    (cd "$dir" && DRAWER_PID=$tmp/$dir.drawer TMPDIR=$tmp/$dir/tmp PATH=$tmp/draw-waits:$PATH \
+        exec "$bin" "$model" ../q --plot old.svg --csv runs.csv) > "$dir.out" 2> "$dir.err" &
+    pid=$!
+    for _ in $(seq 600); do [ -s "$dir.drawer" ] && break; sleep 0.1; done
+    [ -s "$dir.drawer" ] || { kill $pid; fail "$signal: gnuplot never began"; }
+    kill -$signal $pid
+    wait $pid
+    status=$?
+    kill "$(cat "$dir.drawer")"
+    [ $status = $((128 + $(kill -l $signal))) ] || fail "$signal: status $status"
+    [ "$(cat "$dir/old.svg")" = "old plot" ] || fail "$signal: the old plot is gone"
+    [ "$(ls -A "$dir" | tr '\n' ' ')" = "old.svg runs.csv tmp " ] || fail "$signal: left: $(ls -A "$dir")"
+    [ -z "$(ls -A "$dir/tmp")" ] || fail "$signal: left in TMPDIR: $(ls -A "$dir/tmp")"
+done
+
 # Ctrl-C: the runs stop, the answer covers those finished, status 130.
 # A Ctrl-C before the runs began ends the program as the signal does,
 # with nothing written; a loaded machine can take more than a second to
