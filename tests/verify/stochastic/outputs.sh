@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # What a user sees of stochastic runs beyond standard output: the CSV, the
-# plot, the same output for a seed whatever the threads, the error without
-# gnuplot, and Ctrl-C.
+# plot, the same output for a seed whatever the threads, a plot that fails
+# (the old one kept), a plot through a link, a signal while gnuplot draws,
+# and Ctrl-C.
 #   outputs.sh QUORVEL_VERIFY SOURCE_DIR
 set -u
 bin=$1 src=$2
