@@ -127,15 +127,17 @@ int runVerify(int argc, char** argv, std::ostream& out, std::ostream& err, std::
         out.flush();
         const Source* at = &model;
         if (queries && queries->contains(where)) at = &*queries;
-        report(err, program, at, where, Severity::Error, message);
+        // Answers cut off by a failed write must not pass for all of them,
+        // whatever else went wrong.
+        report(err, program, at, where, Severity::Error,
+               out ? message : message + withdrawOutput(out, "list of answers"));
         return status;
     };
-    // Answers cut off by a failed write must not pass for all of them.
     auto failedWrite = [&]() {
         const int error = outputError(out);
         std::string message = "cannot write the results";
         if (error) message += std::string(": ") + std::strerror(error);
-        return fail(nullptr, message + withdrawOutput(out, "list of answers"), verifyStatus(FailureCause::Output));
+        return fail(nullptr, message, verifyStatus(FailureCause::Output));
     };
     try {
         model.load();
