@@ -36,8 +36,9 @@ extern "C" void onTermination(int signal) { endBy(signal); }
 
 int main(int argc, char** argv) {
     std::signal(SIGINT, onInterrupt);
-    std::signal(SIGTERM, onTermination);
-    std::signal(SIGHUP, onTermination);
+    // A signal the caller ignores (nohup) stays ignored.
+    for (int signal : {SIGTERM, SIGHUP})
+        if (std::signal(signal, onTermination) == SIG_IGN) std::signal(signal, SIG_IGN);
     // A file size limit then fails the write (EFBIG), which the run reports
     // and cleans up after, instead of killing it mid-file.
     std::signal(SIGXFSZ, SIG_IGN);
