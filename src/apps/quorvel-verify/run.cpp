@@ -96,6 +96,7 @@ Arguments readArguments(const CommandLine& line) {
         }
     }
     if (!a.model) throw ArgumentError(0, "no model file given");
+    checkStochasticOptions(line, a.runs);
     return a;
 }
 

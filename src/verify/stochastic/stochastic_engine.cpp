@@ -216,7 +216,13 @@ Outcome StochasticEngine::simulate(const SimulateQuery& q, std::ostream& out) {
 }
 
 Outcome StochasticEngine::probability(const ProbabilityQuery& q, std::ostream& out) {
-    const std::uint64_t wanted = options_.runs ? options_.runs : runsForPrecision(options_.epsilon, options_.alpha);
+    std::uint64_t wanted = options_.runs;
+    if (!wanted) {
+        // The command line refuses such a precision before any query.
+        const std::optional<std::uint64_t> needed = runsForPrecision(options_.epsilon, options_.alpha);
+        if (!needed) throw Failure(FailureCause::Usage, "the wanted precision needs more runs than can be made");
+        wanted = *needed;
+    }
     struct Run {
         bool success;
         std::uint64_t firings;
