@@ -152,8 +152,13 @@ private:
             }
         }
         unsigned char c = at(i_);
+        // A character of several bytes is shown whole, never its first byte
+        // alone, which would break the rest of the line on a terminal.
+        const std::size_t n = c >= 0x80 ? utf8Length(s_.substr(i_)) : 0;
         std::string shown = c >= 0x20 && c < 0x7f ? std::string("'") + static_cast<char>(c) + "'"
-                                                  : "byte " + printable(std::string_view(s_.substr(i_, 1)));
+                            : n > 1 ? "character '" + std::string(s_.substr(i_, n)) +
+                                          "' (a name is ASCII letters, digits and '_')"
+                                    : "byte " + printable(std::string_view(s_.substr(i_, 1)));
         if (c == 0) shown = "byte \\x00";
         fail(offset, "unexpected " + shown);
     }
