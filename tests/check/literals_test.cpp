@@ -38,11 +38,19 @@ INSTANTIATE_TEST_SUITE_P(
                       LiteralCase{"empty", "", false, false}, LiteralCase{"lone minus", "-", false, false}),
     test::rowName<LiteralCase>);
 
+// As the model's reader takes an int literal: 2147483648 only after a
+// minus, leading zeros read past however many.
 TEST(IntRange, endsAt2147483647) {
-    EXPECT_FALSE(aboveIntRange("2147483647"));
-    EXPECT_TRUE(aboveIntRange("2147483648"));
-    EXPECT_FALSE(aboveIntRange("0002147483647"));
-    EXPECT_TRUE(aboveIntRange("10000000000"));
+    EXPECT_FALSE(beyondIntRange("2147483647"));
+    EXPECT_TRUE(beyondIntRange("2147483648"));
+    EXPECT_FALSE(beyondIntRange("-2147483648"));
+    EXPECT_TRUE(beyondIntRange("-2147483649"));
+    EXPECT_TRUE(beyondIntRange("-4294967296"));
+    EXPECT_FALSE(beyondIntRange("0002147483647"));
+    EXPECT_TRUE(beyondIntRange("0002147483648"));
+    EXPECT_FALSE(beyondIntRange("000000000000000000005"));
+    EXPECT_TRUE(beyondIntRange("10000000000"));
+    EXPECT_FALSE(beyondIntRange("1e400"));  // a double, not an int
 }
 
 }  // namespace
