@@ -19,8 +19,9 @@ cp -R "$src/templates" "$tmp/templates"
 xml() { local s=${1//&/&amp;}; s=${s//\"/&quot;}; s=${s//</&lt;}; printf '%s' "$s"; }
 
 network() {  # FIELD VALUE
-    local k=1 inc=1 levels=15 initial=1 scale=1 arrow=6
+    local k=1 inc=1 levels=15 initial=1 scale=1 arrow=6 settings=
     case $1 in
+        'seconds per point' | 'time scale factor') settings="<att name=\"$1\" value=\"$(xml "$2")\"/>" ;;
         k) k=$2 ;;
         increment) inc=$2 ;;
         levels) levels=$2 ;;
@@ -32,7 +33,7 @@ network() {  # FIELD VALUE
     for node in A B; do
         printf '  <node label="%s" id="%s"><att name="canonicalName" value="%s"/><att name="initialConcentration" value="%s"/><att name="levels" value="%s"/><att name="levels scale factor" value="%s"/></node>\n' \
             "$node" "$node" "$node" "$(xml "$initial")" "$(xml "$levels")" "$(xml "$scale")"
-    done | { printf '<graph label="values">\n'; cat; printf '  <edge id="e" source="A" target="B"><att name="k" value="%s"/><att name="scenario" value="0"/><att name="increment" value="%s"/><graphics cy:targetArrow="%s"/></edge>\n</graph>\n' \
+    done | { printf '<graph label="values">%s\n' "$settings"; cat; printf '  <edge id="e" source="A" target="B"><att name="k" value="%s"/><att name="scenario" value="0"/><att name="increment" value="%s"/><graphics cy:targetArrow="%s"/></edge>\n</graph>\n' \
         "$(xml "$k")" "$(xml "$inc")" "$arrow"; }
 }
 
