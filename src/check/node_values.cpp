@@ -2,8 +2,8 @@
 
 #include <string>
 
+#include "base/model_numbers.h"
 #include "base/printable.h"
-#include "check/literals.h"
 #include "network/attribute_lookup.h"
 #include "network/element_description.h"
 #include "network/numbers.h"

@@ -5,10 +5,10 @@
 #include <string>
 #include <utility>
 
+#include "base/model_numbers.h"
 #include "base/printable.h"
 #include "check/editor_release.h"
 #include "check/node_values.h"
-#include "check/literals.h"
 #include "network/attribute_lookup.h"
 #include "network/edge_entries.h"
 #include "network/element_description.h"
