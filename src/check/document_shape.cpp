@@ -158,6 +158,11 @@ void checkSettings(const Node* firstTop, Findings& findings) {
                                what + " reads as " + (std::isnan(value) ? "nan" : "0") +
                                    ", which makes every rate scale " + (std::isnan(value) ? "nan" : "inf") +
                                    ", a number the model checker cannot read");
+            else if (!std::isfinite(1.0f / value))
+                // The scale divides by the setting in single precision.
+                findings.error(text, top,
+                               what + " is so close to 0 that its inverse is beyond the range of a float, which "
+                                      "makes every rate scale inf, a number the model checker cannot read");
             else if (!r.whole())
                 findings
                     .warning(text, top,

@@ -2,8 +2,8 @@
 
 #include <string>
 
+#include "base/model_numbers.h"
 #include "base/printable.h"
-#include "check/literals.h"
 #include "network/attribute_lookup.h"
 #include "network/element_description.h"
 #include "network/numbers.h"
@@ -12,13 +12,6 @@ namespace quorvel::check {
 namespace {
 
 std::string quoted(const char* text) { return "\"" + printable(text) + "\""; }
-
-// Compares two digit strings as numbers.
-bool greater(std::string_view a, std::string_view b) {
-    while (a.size() > 1 && a[0] == '0') a.remove_prefix(1);
-    while (b.size() > 1 && b[0] == '0') b.remove_prefix(1);
-    return a.size() != b.size() ? a.size() > b.size() : a > b;
-}
 
 }  // namespace
 
@@ -34,12 +27,22 @@ void checkNodeValues(const Node* node, Findings& findings) {
     bool levelsOk = false;
     if (levels) {
         std::string_view text = trimmed(levels);
-        if (!isIntegerLiteral(text, false) || aboveIntRange(text)) {
+        const ModelNumber m = readModelNumber(text);
+        if (m.kind == ModelNumber::NotANumber || m.beyondRange) {
             findings.error(levels, node,
                            who() + ": \"levels\" " + quoted(levels) +
                                " is copied into the model's guards as written, where it must be a whole number "
                                "from 0 to 2147483647");
-        } else if (!greater(text, "0")) {
+        } else if (m.kind == ModelNumber::Double) {
+            // The guards compare the level with it as a double, which the reader takes.
+            findings.warning(levels, node,
+                             who() + ": \"levels\" " + quoted(levels) +
+                                 " is not a whole number: the model's guards compare the reactant's level with it");
+        } else if (m.integer < 0) {
+            findings.warning(levels, node,
+                             who() + ": \"levels\" " + quoted(levels) +
+                                 " is negative: the guards of the reactions that name this reactant never hold");
+        } else if (m.integer == 0) {
             findings.warning(levels, node, who() + ": \"levels\" is 0, so no reaction can raise this reactant");
         } else {
             levelsOk = true;
@@ -48,12 +51,13 @@ void checkNodeValues(const Node* node, Findings& findings) {
 
     if (const char* initial = getAtt("initialConcentration", first)) {
         std::string_view text = trimmed(initial);
-        if (!isIntegerLiteral(text, false) || aboveIntRange(text)) {
+        const ModelNumber m = readModelNumber(text);
+        if (m.kind != ModelNumber::Integer || m.beyondRange || m.integer < 0) {
             findings.error(initial, node,
                            who() + ": \"initialConcentration\" " + quoted(initial) +
                                " is copied into the model's declaration as written, where it must be a whole "
                                "number from 0 to 2147483647");
-        } else if (levelsOk && greater(text, trimmed(levels))) {
+        } else if (levelsOk && m.integer > readModelNumber(trimmed(levels)).integer) {
             findings
                 .warning(initial, node,
                          who() + ": \"initialConcentration\" " + std::string(text) + " is above its \"levels\" " +

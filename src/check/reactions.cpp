@@ -5,10 +5,10 @@
 #include <string>
 #include <utility>
 
+#include "base/model_numbers.h"
 #include "base/printable.h"
 #include "check/editor_release.h"
 #include "check/node_values.h"
-#include "check/literals.h"
 #include "network/attribute_lookup.h"
 #include "network/edge_entries.h"
 #include "network/element_description.h"
@@ -68,10 +68,10 @@ private:
 
 void Walk::rateConstant(const Node* edge, const char* k, const Reading& r) {
     std::string_view text = trimmed(k);
-    bool number = isNumberLiteral(text);
-    if (number && r.value >= 0 && !std::isinf(r.value)) return;
+    const ModelNumber m = readModelNumber(text);
+    if (m.kind != ModelNumber::NotANumber && !m.beyondRange && r.value >= 0) return;
     std::string what = describeElement(edge) + ": \"k\" " + quoted(k);
-    if (!number) {
+    if (m.kind == ModelNumber::NotANumber) {
         Finding& f = findings_.error(k, edge,
                                      what + " is copied into the model as written, where the model checker cannot "
                                             "read it as a number");
@@ -81,18 +81,32 @@ void Walk::rateConstant(const Node* edge, const char* k, const Reading& r) {
         if (text.find(',') != std::string_view::npos) f.note(k, "write the decimal point as \".\"");
         return;
     }
-    if (r.value < 0) findings_.warning(k, edge, what + " is negative: the reaction's rate is below zero");
-    else if (std::isinf(r.value))
-        findings_.warning(k, edge, what + " is beyond the range of a double: the rate is infinite");
+    if (m.beyondRange && m.kind == ModelNumber::Double) {
+        findings_.error(k, edge, what + " is copied into the model as written, where it is beyond the range of a double");
+        return;
+    }
+    if (m.beyondRange) {
+        findings_.error(k, edge, what + " is copied into the model as written, where it is an int literal beyond the range of an int")
+            .note(k, "write it with a fraction, as " + std::string(text) + ".0, to make it a double");
+        return;
+    }
+    findings_.warning(k, edge, what + " is negative: the reaction's rate is below zero");
 }
 
 void Walk::increment(const Node* edge, const char* inc) {
     std::string_view text = trimmed(inc);
-    if (isIntegerLiteral(text, true)) return;
+    const ModelNumber m = readModelNumber(text);
+    if (m.kind == ModelNumber::Integer && !m.beyondRange) return;
+    const std::string what = describeElement(edge) + ": \"increment\" " + quoted(inc) + " is copied into the model as written, where it ";
     Finding& f = findings_.error(inc, edge,
-                                 describeElement(edge) + ": \"increment\" " + quoted(inc) +
-                                     " is copied into the model as written, where it is not an integer");
-    f.note(inc, "the converter reads it as " + std::to_string(readInteger(inc)));
+                                 what + (m.kind == ModelNumber::Integer
+                                             ? "is beyond the range of an int (-2147483648 to 2147483647)"
+                                             : "is not an integer"));
+    if (m.kind == ModelNumber::Integer)
+        f.note(inc, "the converter reads it as " + std::to_string(readInteger(inc)) +
+                        " (its integer conversion wraps) to see whether the edge raises its output; the model gets the text as written");
+    else
+        f.note(inc, "the converter reads it as " + std::to_string(readInteger(inc)));
 }
 
 const Node* Walk::endpoint(const Node* edge, const char* key, const char* entry, bool byLabel) {
@@ -169,7 +183,8 @@ void Walk::rate(const Node* edge, bool known, float x) {
     // A setting that spoils every rate is reported once, at the setting.
     if (!std::isfinite(1.0f / network_.secondsPerPoint) || !std::isfinite(1.0f / network_.timeScaleFactor)) return;
     std::string text = scaleText(x, network_);
-    if (text.find("inf") != std::string::npos || text.find("nan") != std::string::npos)
+    const ModelNumber m = readModelNumber(text);
+    if (m.kind == ModelNumber::NotANumber || m.beyondRange)
         findings_.error(startOf(edge), edge,
                         describeElement(edge) + ": its rate scale is " + text +
                             ", which the model checker cannot read (a \"levels scale factor\" of 0 or out of range)");

@@ -1,10 +1,13 @@
 #include "import/node_names.h"
 
+#include <string>
+
 #include "base/printable.h"
 #include "import/id_list.h"
 #include "import/markup_insertion.h"
 #include "network/attribute_lookup.h"
 #include "network/element_description.h"
+#include "network/reactant_name.h"
 
 namespace quorvel {
 
@@ -27,9 +30,18 @@ void nameNode(const LoadedText& text, const Node* node, NodeNaming& naming, std:
     if (!naming.column.empty()) keys.push_back(naming.column.c_str());
     keys.push_back("name");
     keys.push_back("shared name");
+    // A text the converter would not name a reactant from (a single space)
+    // is passed over for the next.
+    auto usable = [](const char* text) { return text && *text && nameSource(text, nullptr); };
+    const char* unusable = nullptr;
+    const char* unusableOrigin = nullptr;
+    auto passOver = [&](const char* text, const char* origin) {
+        if (text && *text && !unusable) unusable = text, unusableOrigin = origin;
+    };
     for (const char* key : keys) {
         const char* candidate = getAtt(key, first);
-        if (candidate && *candidate) {
+        if (!usable(candidate)) passOver(candidate, key);
+        if (usable(candidate)) {
             value = candidate;
             from = findAttElement(key, first);
             origin = key;
@@ -42,10 +54,21 @@ void nameNode(const LoadedText& text, const Node* node, NodeNaming& naming, std:
     }
     if (!value) {
         const char* label = getAttribute("label", node);
-        if (label && *label) {
+        if (!usable(label)) passOver(label, "label");
+        if (usable(label)) {
             value = label;
             origin = "label";
         }
+    }
+    if (!value && unusable) {
+        if (getAtt("moleculeType", first)) return;  // the converter names it from that
+        report.warn(startOf(node), describeElement(node) + ": its " +
+                                       (std::string(unusableOrigin) == "label" ? std::string("label")
+                                                                               : "\"" + printable(unusableOrigin) + "\" entry") +
+                                       " is a single space, which the converter cannot name a reactant from: no "
+                                       "\"canonicalName\" added; give the node a name (a \"name\" entry or a label) "
+                                       "or choose a column with --name-from");
+        return;
     }
     if (!value) {
         report.warn(startOf(node), describeElement(node) +

@@ -3,30 +3,11 @@
 #include <string>
 #include <string_view>
 
+#include "base/printable.h"
 #include "network/attribute_lookup.h"
 
 namespace quorvel {
 namespace {
-
-// The length of the well-formed UTF-8 sequence at `p`, or 0.
-std::size_t utf8Length(const unsigned char* p, std::size_t left) {
-    unsigned char c = p[0];
-    std::size_t n;
-    unsigned min;
-    unsigned code;
-    if (c < 0x80) return 1;
-    if (c >= 0xC2 && c <= 0xDF) n = 2, min = 0x80, code = c & 0x1F;
-    else if (c >= 0xE0 && c <= 0xEF) n = 3, min = 0x800, code = c & 0x0F;
-    else if (c >= 0xF0 && c <= 0xF4) n = 4, min = 0x10000, code = c & 0x07;
-    else return 0;
-    if (left < n) return 0;
-    for (std::size_t i = 1; i < n; ++i) {
-        if ((p[i] & 0xC0) != 0x80) return 0;
-        code = (code << 6) | (p[i] & 0x3F);
-    }
-    if (code < min || code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF)) return 0;
-    return n;
-}
 
 // A JSON string; bytes that are not UTF-8 become U+FFFD.
 std::string json(std::string_view text) {
@@ -48,7 +29,7 @@ std::string json(std::string_view text) {
             s += hex[c >> 4];
             s += hex[c & 0xf];
         } else if (c >= 0x80) {
-            std::size_t n = utf8Length(p + i, size - i);
+            std::size_t n = utf8Length(text.substr(i));
             if (n == 0) {
                 s += "\\ufffd";
                 ++i;

@@ -98,12 +98,14 @@ Arguments readArguments(const CommandLine& line) {
         }
     }
     if (!a.model) throw ArgumentError(0, "no model file given");
+    checkStochasticOptions(line, a.runs);
     return a;
 }
 
 }  // namespace
 
-int runVerify(int argc, char** argv, std::ostream& out, std::ostream& err, std::atomic<int>* stop) {
+int runVerify(int argc, char** argv, std::ostream& out, std::ostream& err, std::atomic<int>* stop,
+              std::uint64_t firingBudget) {
     const std::vector<OptionSpec> options = optionSpecs();
     Arguments args;
     try {
@@ -156,6 +158,7 @@ int runVerify(int argc, char** argv, std::ostream& out, std::ostream& err, std::
         std::vector<verify::Query> list = verify::readQueries(*queries, compiled);
         args.options.queryPath = printable(queries->path());
         args.runs.stop = stop;
+        args.runs.firingBudget = firingBudget;
         args.runs.statistics = args.options.stats;
         args.runs.modelName = modelName(args.model);
         if (args.runs.enabled) args.options.runs = &args.runs;

@@ -4,12 +4,17 @@
 #pragma once
 
 #include <atomic>
+#include <cstdint>
+#include <limits>
 #include <ostream>
 
 namespace quorvel {
 
 // Returns the exit status; results go to `out`, diagnostics to `err`.
 // `stop`, when given, is the Ctrl-C flag (verify/stochastic/run_options.h).
-int runVerify(int argc, char** argv, std::ostream& out, std::ostream& err, std::atomic<int>* stop = nullptr);
+// `firingBudget` bounds the firings of each simulate and Pr query's runs,
+// as RunOptions::firingBudget says; only the fuzz harness bounds them.
+int runVerify(int argc, char** argv, std::ostream& out, std::ostream& err, std::atomic<int>* stop = nullptr,
+              std::uint64_t firingBudget = std::numeric_limits<std::uint64_t>::max());
 
 }  // namespace quorvel

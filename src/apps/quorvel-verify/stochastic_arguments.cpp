@@ -2,6 +2,7 @@
 
 #include <cerrno>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <iterator>
 #include <string>
@@ -9,6 +10,7 @@
 
 #include "base/failure.h"
 #include "verify/stochastic/plot_writer.h"
+#include "verify/stochastic/run_count.h"
 
 namespace quorvel {
 namespace {
@@ -24,6 +26,20 @@ std::uint64_t count(const Argument& a, bool zeroAllowed) {
         throw ArgumentError(a.index, std::string(name) + " needs a " + (zeroAllowed ? "" : "positive ") +
                                          "whole number, not " + quotedArgument(value));
     return n;
+}
+
+std::uint64_t runCount(const Argument& a, bool zeroAllowed) {
+    const std::uint64_t n = count(a, zeroAllowed);
+    if (n > stochastic::maxRuns)
+        throw ArgumentError(a.index, std::string(a.option->name) + " " + a.value + " is more runs than the most one query may make (" +
+                                         std::to_string(stochastic::maxRuns) + ")");
+    return n;
+}
+
+std::string shortNumber(double x) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%.3g", x);
+    return text;
 }
 
 double fraction(const Argument& a) {
@@ -65,7 +81,7 @@ bool applyStochasticOption(const Argument& a, stochastic::RunOptions& options) {
     if (a.is("--exact-only")) {
         options.enabled = false;
     } else if (a.is("--runs")) {
-        options.runs = count(a, false);
+        options.runs = runCount(a, false);
     } else if (a.is("--epsilon")) {
         options.epsilon = fraction(a);
     } else if (a.is("--alpha")) {
@@ -88,7 +104,7 @@ bool applyStochasticOption(const Argument& a, stochastic::RunOptions& options) {
         }
         options.plotPath = a.value;
     } else if (a.is("--reach-runs")) {
-        options.reachRuns = count(a, true);
+        options.reachRuns = runCount(a, true);
         options.reachByRuns = options.reachRuns > 0;
     } else if (a.is("--reach-firings")) {
         options.reachFirings = count(a, false);
@@ -96,6 +112,19 @@ bool applyStochasticOption(const Argument& a, stochastic::RunOptions& options) {
         return false;
     }
     return true;
+}
+
+void checkStochasticOptions(const CommandLine& line, const stochastic::RunOptions& options) {
+    // With --runs the precision sets no count, and with --exact-only nothing runs.
+    if (options.runs || !options.enabled) return;
+    if (stochastic::runsForPrecision(options.epsilon, options.alpha)) return;
+    int at = 0;
+    for (const Argument& a : line.arguments)
+        if (a.is("--epsilon") || a.is("--alpha")) at = a.index;
+    throw ArgumentError(at, "--epsilon " + shortNumber(options.epsilon) + " with --alpha " + shortNumber(options.alpha) +
+                                " needs " + shortNumber(stochastic::runsNeeded(options.epsilon, options.alpha)) +
+                                " runs of each Pr query, more than the most one query may make (" +
+                                std::to_string(stochastic::maxRuns) + "): raise --epsilon or --alpha, or give --runs");
 }
 
 }  // namespace quorvel

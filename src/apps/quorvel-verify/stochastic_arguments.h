@@ -15,4 +15,9 @@ void addStochasticOptions(std::vector<OptionSpec>& options);
 // returns true. Throws ArgumentError for a bad value.
 bool applyStochasticOption(const Argument& argument, stochastic::RunOptions& options);
 
+// After every option is read: throws ArgumentError, at the last --epsilon
+// or --alpha given, when together they ask for more runs than a query may
+// make.
+void checkStochasticOptions(const CommandLine& line, const stochastic::RunOptions& options);
+
 }  // namespace quorvel

@@ -205,7 +205,8 @@ bool ExactSearch::formulaHolds(const Program& formula, bool negate, const std::i
         return evaluator_.holds(formula, ints, initial_.doubles.data()) != negate;
     } catch (const EvaluationError& e) {
         throw Failure(FailureCause::Content,
-                      std::string(e.what()) + " in the query, in the state " + describeState(model_, ints, true));
+                      std::string(e.what()) + " in the query, in the state " + describeState(model_, ints, true),
+                      formula.where);
     }
 }
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "base/failure.h"
+#include "base/model_numbers.h"
 #include "base/printable.h"
 
 namespace quorvel::verify {
@@ -137,7 +138,7 @@ private:
         Deeper guard(*this, t.offset);
         Token op = in_.next();
         // -2147483648 is the one place the literal 2147483648 may stand.
-        if (minus && in_.peek().kind == TokenKind::Integer && in_.peek().integer == 2147483648LL) {
+        if (minus && in_.peek().kind == TokenKind::Integer && !intLiteralFits(in_.peek().integer, false)) {
             Token literal = in_.next();
             auto node = make(ExprKind::Integer, op.offset, op.offset);
             node->integer = -2147483648LL;
@@ -179,7 +180,7 @@ private:
         switch (t.kind) {
         case TokenKind::Integer: {
             in_.next();
-            if (t.integer > 2147483647LL)
+            if (!intLiteralFits(t.integer, false))
                 in_.failAt(t, "the number 2147483648 is beyond the range of an int (only -2147483648 is allowed)");
             auto e = make(ExprKind::Integer, t.offset, t.offset);
             e->integer = t.integer;

@@ -7,6 +7,7 @@
 
 #include "base/bytes.h"
 #include "base/failure.h"
+#include "base/model_numbers.h"
 #include "base/printable.h"
 
 namespace quorvel::verify {
@@ -103,43 +104,30 @@ private:
     }
 
     void number(Token& t) {
-        std::size_t start = i_;
-        while (isAsciiDigit(at(i_))) ++i_;
-        bool real = false;
-        if (at(i_) == '.') {
-            if (!isAsciiDigit(at(i_ + 1)))
-                fail(start, "\"" + std::string(s_.substr(start, i_ + 1 - start)) +
-                                "\" is not a number: write " + std::string(s_.substr(start, i_ + 1 - start)) +
-                                "0 (a digit after the point)");
-            ++i_;
-            while (isAsciiDigit(at(i_))) ++i_;
-            real = true;
+        const std::size_t start = i_;
+        const NumberLiteral n = scanNumberLiteral(s_.substr(start));
+        i_ = start + n.length;
+        if (n.pointWithoutDigit) {
+            const std::string spelled(s_.substr(start, n.length + 1));
+            fail(start, "\"" + spelled + "\" is not a number: write " + spelled + "0 (a digit after the point)");
         }
-        if ((at(i_) == 'e' || at(i_) == 'E') &&
-            (isAsciiDigit(at(i_ + 1)) || ((at(i_ + 1) == '+' || at(i_ + 1) == '-') && isAsciiDigit(at(i_ + 2))))) {
-            i_ += 2;
-            while (isAsciiDigit(at(i_))) ++i_;
-            real = true;
-        }
-        if (isNameByte(at(i_)) || (at(i_) == '.' && real)) {
+        if (isNameByte(at(i_)) || (at(i_) == '.' && n.real)) {
             std::size_t end = i_;
             while (isNameByte(at(end))) ++end;
             fail(start, "\"" + printable(s_.substr(start, end - start)) +
                             "\" is not a name: a name must start with a letter or '_', not a digit "
                             "(a network node named like 2-AG or 14-3-3 gives such a name; rename the node)");
         }
-        std::string digits(s_.substr(start, i_ - start));
-        if (real) {
+        const std::string digits(s_.substr(start, n.length));
+        if (n.real) {
             t.kind = TokenKind::Double;
-            errno = 0;
-            t.real = std::strtod(digits.c_str(), nullptr);
-            if (std::isinf(t.real)) fail(start, "the number " + digits + " is beyond the range of a double");
+            t.real = n.value;
+            if (n.beyondRange) fail(start, "the number " + digits + " is beyond the range of a double");
         } else {
             t.kind = TokenKind::Integer;
             // Beyond 2^31 nothing fits; 2^31 itself only after a minus sign.
-            if (digits.size() > 10 || std::strtoll(digits.c_str(), nullptr, 10) > 2147483648LL)
-                fail(start, "the number " + digits + " is beyond the range of an int");
-            t.integer = std::strtoll(digits.c_str(), nullptr, 10);
+            if (n.beyondRange) fail(start, "the number " + digits + " is beyond the range of an int");
+            t.integer = n.integer;
         }
     }
 
@@ -152,8 +140,13 @@ private:
             }
         }
         unsigned char c = at(i_);
+        // A character of several bytes is shown whole, never its first byte
+        // alone, which would break the rest of the line on a terminal.
+        const std::size_t n = c >= 0x80 ? utf8Length(s_.substr(i_)) : 0;
         std::string shown = c >= 0x20 && c < 0x7f ? std::string("'") + static_cast<char>(c) + "'"
-                                                  : "byte " + printable(std::string_view(s_.substr(i_, 1)));
+                            : n > 1 ? "character '" + std::string(s_.substr(i_, n)) +
+                                          "' (a name is ASCII letters, digits and '_')"
+                                    : "byte " + printable(std::string_view(s_.substr(i_, 1)));
         if (c == 0) shown = "byte \\x00";
         fail(offset, "unexpected " + shown);
     }

@@ -3,6 +3,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <limits>
 #include <string>
 
 namespace quorvel::stochastic {
@@ -33,6 +34,11 @@ struct RunOptions {
     std::atomic<int>* stop = nullptr;  // a StopState
     int progressFd = 2;
     bool statistics = false;     // print firings and time per query
+    // The firings all runs of one simulate or Pr query may make together;
+    // a run that would go beyond it ends the runs as Ctrl-C does. Only the
+    // fuzz harness sets it, so that one input cannot run for hours; the
+    // command line leaves it unlimited.
+    std::uint64_t firingBudget = std::numeric_limits<std::uint64_t>::max();
 };
 
 }  // namespace quorvel::stochastic

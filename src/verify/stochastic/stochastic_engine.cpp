@@ -1,5 +1,7 @@
 #include "verify/stochastic/stochastic_engine.h"
 
+#include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <ctime>
@@ -64,6 +66,24 @@ void printStatistics(std::ostream& out, std::uint64_t runs, std::uint64_t firing
     out << line;
 }
 
+// What is left of a query's firing budget (RunOptions::firingBudget),
+// shared by its runs on every thread.
+class FiringBudget {
+public:
+    explicit FiringBudget(std::uint64_t firings) : left_(firings) {}
+    std::uint64_t left() const { return left_.load(std::memory_order_relaxed); }
+    // False when the run was cut short by the budget.
+    bool spend(const RunEnd& end) {
+        std::uint64_t left = left_.load(std::memory_order_relaxed);
+        while (!left_.compare_exchange_weak(left, left - std::min(left, end.firings), std::memory_order_relaxed)) {
+        }
+        return !end.firingLimit;
+    }
+
+private:
+    std::atomic<std::uint64_t> left_;
+};
+
 }  // namespace
 
 std::string numberedPath(const std::string& path, std::size_t n) {
@@ -102,6 +122,7 @@ Outcome StochasticEngine::simulate(const SimulateQuery& q, std::ostream& out) {
     std::uint64_t firings = 0;
     const WatchIndex index(model_, q.watched);
     Progress progress(options_.progressFd, "simulate", q.runs);
+    FiringBudget budget(options_.firingBudget);
     const Clock start;
     const std::uint64_t done = runBatch<Run>(
         q.runs, options_.threads, options_.stop,
@@ -109,8 +130,8 @@ Outcome StochasticEngine::simulate(const SimulateQuery& q, std::ostream& out) {
             Simulator simulator(model_, tables_);
             TrajectoryRecorder recorder(model_, q.watched, index, simulator);
             RandomStream random(options_.seed, i);
-            const RunEnd end = simulator.run(random, q.horizon, recorder, options_.stop);
-            if (end.interrupted) return std::nullopt;
+            const RunEnd end = simulator.run(random, q.horizon, recorder, options_.stop, budget.left());
+            if (!budget.spend(end) || end.interrupted) return std::nullopt;
             return Run{recorder.finish(q.horizon), end.firings};
         },
         [&](std::uint64_t i, Run& run) {
@@ -173,7 +194,13 @@ Outcome StochasticEngine::simulate(const SimulateQuery& q, std::ostream& out) {
 }
 
 Outcome StochasticEngine::probability(const ProbabilityQuery& q, std::ostream& out) {
-    const std::uint64_t wanted = options_.runs ? options_.runs : runsForPrecision(options_.epsilon, options_.alpha);
+    std::uint64_t wanted = options_.runs;
+    if (!wanted) {
+        // The command line refuses such a precision before any query.
+        const std::optional<std::uint64_t> needed = runsForPrecision(options_.epsilon, options_.alpha);
+        if (!needed) throw Failure(FailureCause::Usage, "the wanted precision needs more runs than can be made");
+        wanted = *needed;
+    }
     struct Run {
         bool success;
         std::uint64_t firings;
@@ -182,6 +209,7 @@ Outcome StochasticEngine::probability(const ProbabilityQuery& q, std::ostream& o
     std::uint64_t firings = 0;
     const WatchIndex index(model_, {q.formula});
     Progress progress(options_.progressFd, "Pr", wanted);
+    FiringBudget budget(options_.firingBudget);
     const Clock start;
     const std::uint64_t done = runBatch<Run>(
         wanted, options_.threads, options_.stop,
@@ -189,8 +217,8 @@ Outcome StochasticEngine::probability(const ProbabilityQuery& q, std::ostream& o
             Simulator simulator(model_, tables_);
             FormulaWatch watch(model_, q.formula, !q.always, index, simulator);
             RandomStream random(options_.seed, i);
-            const RunEnd end = simulator.run(random, q.horizon, watch, options_.stop);
-            if (end.interrupted) return std::nullopt;
+            const RunEnd end = simulator.run(random, q.horizon, watch, options_.stop, budget.left());
+            if (!budget.spend(end) || end.interrupted) return std::nullopt;
             return Run{watch.seen() != q.always, end.firings};
         },
         [&](std::uint64_t i, Run& run) {

@@ -77,9 +77,13 @@ CaseResult runVerifyCase(const std::uint8_t* data, std::size_t size) {
     std::size_t cut = text.find(partSeparator);
     bool queries = cut != std::string_view::npos;
     // Budgets that keep one case well under the fuzzer's timeout: the
-    // exact search's states, and the firings of each run that tries an
-    // E<> the search left undecided (100 runs of a million by default).
+    // exact search's states, the firings of each run that tries an E<> the
+    // search left undecided (100 runs of a million by default), and the
+    // firings of each simulate and Pr query's runs together (a rate of
+    // 10^7 needs 10^9 firings for a horizon of 200). Runs the budget cuts
+    // short end as at Ctrl-C, with status 130.
     constexpr std::size_t maxStates = 5000;
+    constexpr std::uint64_t firingBudget = 500000;
     char program[] = "quorvel-verify", model[] = "model.xml", query[] = "model.q", trace[] = "--trace",
          budget[] = "--max-states=5000", firings[] = "--reach-firings=20000";
     char* argv[] = {program, model, trace, budget, firings, query, nullptr};
@@ -89,11 +93,17 @@ CaseResult runVerifyCase(const std::uint8_t* data, std::size_t size) {
         WorkDirectory here;
         writeFile(model, text.substr(0, cut));
         if (queries) writeFile(query, text.substr(cut + partSeparator.size()));
-        result.status = runVerify(queries ? 6 : 5, argv, out, err);
+        result.status = runVerify(queries ? 6 : 5, argv, out, err, nullptr, firingBudget);
     }
     result.out = out.str();
     result.err = err.str();
-    if (result.status < 0 || result.status > 6 || result.status == 1) {
+    if (result.status == 130) {
+        // Only the firing budget stops runs here; what was answered before
+        // it is in the usual form, and one note says the runs were cut.
+        result.failure = checkAnswers(result.out);
+        if (result.failure.empty() && !startsWith(result.err, "quorvel-verify: note: interrupted"))
+            result.failure = "a run stopped by the firing budget without its note: " + result.err;
+    } else if (result.status < 0 || result.status > 6 || result.status == 1) {
         result.failure = "exit status " + std::to_string(result.status);
     } else if (result.status == 0 || result.status == 6) {
         if (!result.err.empty()) result.failure = "a diagnostic on a run that answered: " + result.err;

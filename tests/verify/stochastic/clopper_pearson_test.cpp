@@ -1,5 +1,7 @@
 #include "verify/stochastic/clopper_pearson.h"
 
+#include <optional>
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -66,11 +68,25 @@ TEST(RunsForPrecision, FollowsHoeffdingAndItsIntervalIsNarrowEnough) {
     };
     const Case cases[] = {{0.05, 0.05, 738}, {0.01, 0.05, 18445}, {0.1, 0.01, 265}, {0.05, 0.5, 278}};
     for (const auto& c : cases) {
-        EXPECT_EQ(runsForPrecision(c.epsilon, c.alpha), c.runs) << c.epsilon << "," << c.alpha;
+        EXPECT_EQ(runsForPrecision(c.epsilon, c.alpha), std::optional<std::uint64_t>(c.runs)) << c.epsilon << "," << c.alpha;
         // The widest interval is at half the runs succeeding.
         const Interval interval = clopperPearson(c.runs / 2, c.runs, 1 - c.alpha);
         EXPECT_LE(interval.high - interval.low, 2 * c.epsilon);
     }
+}
+
+// A precision whose count would not fit the integer (1e-10 gives about
+// 1.8e20) or passes the maximum is refused, not wrapped; on either side of
+// the maximum (about 1.36e-6 at alpha 0.05) the count is exact or refused.
+TEST(RunsForPrecision, RefusesCountsBeyondTheMaximum) {
+    EXPECT_EQ(runsForPrecision(1e-10, 0.05), std::nullopt);
+    EXPECT_EQ(runsForPrecision(1e-300, 0.5), std::nullopt);
+    EXPECT_GT(runsNeeded(1e-10, 0.05), 1e20);
+    EXPECT_EQ(runsForPrecision(1.3e-6, 0.05), std::nullopt);
+    const std::optional<std::uint64_t> below = runsForPrecision(1.5e-6, 0.05);
+    ASSERT_TRUE(below);
+    EXPECT_EQ(*below, static_cast<std::uint64_t>(runsNeeded(1.5e-6, 0.05)));
+    EXPECT_LE(*below, maxRuns);
 }
 
 }  // namespace

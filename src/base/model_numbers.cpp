@@ -1,0 +1,75 @@
+#include "base/model_numbers.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <string>
+
+#include "base/bytes.h"
+
+namespace quorvel {
+namespace {
+
+bool digitAt(std::string_view text, std::size_t at) {
+    return at < text.size() && isAsciiDigit(static_cast<unsigned char>(text[at]));
+}
+
+}  // namespace
+
+NumberLiteral scanNumberLiteral(std::string_view text) {
+    NumberLiteral n;
+    std::size_t i = 0;
+    while (digitAt(text, i)) ++i;
+    if (i == 0) return n;
+    const std::size_t digits = i;
+    if (i < text.size() && text[i] == '.') {
+        if (!digitAt(text, i + 1)) {
+            n.pointWithoutDigit = true;
+        } else {
+            ++i;
+            while (digitAt(text, i)) ++i;
+            n.real = true;
+        }
+    }
+    if (!n.pointWithoutDigit && i < text.size() && (text[i] == 'e' || text[i] == 'E') &&
+        (digitAt(text, i + 1) || (i + 1 < text.size() && (text[i + 1] == '+' || text[i + 1] == '-') && digitAt(text, i + 2)))) {
+        i += 2;
+        while (digitAt(text, i)) ++i;
+        n.real = true;
+    }
+    n.length = i;
+    const std::string spelled(text.substr(0, i));
+    if (n.real) {
+        n.value = std::strtod(spelled.c_str(), nullptr);
+        n.beyondRange = std::isinf(n.value);
+    } else if (digits - std::min(digits, text.find_first_not_of('0')) > 10) {
+        // Leading zeros aside, more than 10 digits is beyond any int; counted
+        // before a value is formed, which could overflow.
+        n.beyondRange = true;
+    } else {
+        n.integer = std::strtoll(spelled.c_str(), nullptr, 10);
+        n.beyondRange = n.integer > intLiteralLimit;
+    }
+    return n;
+}
+
+ModelNumber readModelNumber(std::string_view text) {
+    ModelNumber m;
+    const bool minus = !text.empty() && text[0] == '-';
+    const std::string_view rest = text.substr(minus ? 1 : 0);
+    const NumberLiteral n = scanNumberLiteral(rest);
+    if (n.length == 0 || n.pointWithoutDigit || n.length != rest.size()) return m;
+    m.negative = minus;
+    if (n.real) {
+        m.kind = ModelNumber::Double;
+        m.beyondRange = n.beyondRange;
+        m.value = minus ? -n.value : n.value;
+    } else {
+        m.kind = ModelNumber::Integer;
+        m.beyondRange = n.beyondRange || !intLiteralFits(n.integer, minus);
+        if (!m.beyondRange) m.integer = minus ? -n.integer : n.integer;
+    }
+    return m;
+}
+
+}  // namespace quorvel
