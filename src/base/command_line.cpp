@@ -122,6 +122,15 @@ void writeVersion(std::ostream& out, const ProgramText& text) {
     out << text.name << " (quorvel) " << quorvelVersion() << '\n';
 }
 
+bool answerRequest(const CommandLine& line, std::ostream& out, const ProgramText& text,
+                   const std::vector<OptionSpec>& options) {
+    if (line.request == Request::Run) return false;
+    if (line.request == Request::Help) writeHelp(out, text, options);
+    else writeVersion(out, text);
+    out.flush();
+    return true;
+}
+
 void reportArgumentError(std::ostream& err, const ProgramText& text, const ArgumentError& error) {
     if (error.index() > 0)
         reportAt(err, text.name, "argument " + std::to_string(error.index()), Severity::Error, error.what());

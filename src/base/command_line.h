@@ -71,6 +71,12 @@ void writeHelp(std::ostream& out, const ProgramText& text, const std::vector<Opt
 // "NAME (quorvel) VERSION".
 void writeVersion(std::ostream& out, const ProgramText& text);
 
+// Answers a --help or --version request on `out`, flushed: true when
+// there was one, so that the caller ends with its success status, or its
+// output failure's when `out` failed.
+bool answerRequest(const CommandLine& line, std::ostream& out, const ProgramText& text,
+                   const std::vector<OptionSpec>& options);
+
 // The one located diagnostic, "NAME: argument N: error: MESSAGE" (or
 // "NAME: error: MESSAGE" when no one argument is at fault), then the usage;
 // flushed.

@@ -82,12 +82,8 @@ int runCheck(int argc, char** argv, std::ostream& out, std::ostream& err, std::o
     Options options;
     try {
         CommandLine line = readCommandLine(argc, argv, optionSpecs);
-        if (line.request != Request::Run) {
-            if (line.request == Request::Help) writeHelp(out, text, optionSpecs);
-            else writeVersion(out, text);
-            out.flush();
+        if (answerRequest(line, out, text, optionSpecs))
             return static_cast<int>(out ? CheckStatus::Clean : checkStatus(FailureCause::Output));
-        }
         options = readOptions(line);
     } catch (const ArgumentError& e) {
         reportArgumentError(err, text, e);

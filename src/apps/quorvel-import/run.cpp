@@ -108,12 +108,8 @@ int runImport(int argc, char** argv, std::ostream& out, std::ostream& err, std::
     const char* input = nullptr;
     try {
         CommandLine line = readCommandLine(argc, argv, optionSpecs);
-        if (line.request != Request::Run) {
-            if (line.request == Request::Help) writeHelp(out, text, optionSpecs);
-            else writeVersion(out, text);
-            out.flush();
+        if (answerRequest(line, out, text, optionSpecs))
             return out ? 0 : importStatus(FailureCause::Output);
-        }
         input = readOptions(line, options);
     } catch (const ArgumentError& e) {
         reportArgumentError(err, text, e);

@@ -110,12 +110,8 @@ int runVerify(int argc, char** argv, std::ostream& out, std::ostream& err, std::
     Arguments args;
     try {
         CommandLine line = readCommandLine(argc, argv, options);
-        if (line.request != Request::Run) {
-            if (line.request == Request::Help) writeHelp(out, text, options);
-            else writeVersion(out, text);
-            out.flush();
+        if (answerRequest(line, out, text, options))
             return out ? 0 : verifyStatus(FailureCause::Output);
-        }
         args = readArguments(line);
     } catch (const ArgumentError& e) {
         out.flush();
