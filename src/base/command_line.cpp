@@ -72,23 +72,23 @@ CommandLine readCommandLine(int argc, char** argv, const std::vector<OptionSpec>
         const bool isLong = arg[1] == '-';
         const std::size_t equals = isLong ? arg.find('=') : std::string_view::npos;
         const std::string_view name = isLong ? arg.substr(0, equals) : arg.substr(0, 2);
-        const OptionSpec* spec = isLong ? findLong(name, options) : findShort(name, options);
+        const OptionSpec* known = isLong ? findLong(name, options) : findShort(name, options);
         // A short flag takes nothing after it: "-hx" is no option of ours.
-        if (!spec || (!isLong && !spec->value && arg.size() > 2))
+        if (!known || (!isLong && !known->value && arg.size() > 2))
             throw ArgumentError(i, "unknown option " + quotedArgument(std::string(arg)));
         const std::string spelled = quotedArgument(std::string(name));
-        if (!spec->value) {
+        if (!known->value) {
             if (equals != std::string_view::npos) throw ArgumentError(i, "option " + spelled + " takes no value");
-            line.arguments.push_back(Argument{spec, nullptr, i});
+            line.arguments.push_back(Argument{known, nullptr, i});
         } else if (equals != std::string_view::npos) {
-            line.arguments.push_back(Argument{spec, argv[i] + equals + 1, i});
+            line.arguments.push_back(Argument{known, argv[i] + equals + 1, i});
         } else if (!isLong && arg.size() > 2) {
-            line.arguments.push_back(Argument{spec, argv[i] + 2, i});
+            line.arguments.push_back(Argument{known, argv[i] + 2, i});
         } else if (i + 1 < argc) {
-            line.arguments.push_back(Argument{spec, argv[i + 1], i});
+            line.arguments.push_back(Argument{known, argv[i + 1], i});
             ++i;
         } else {
-            throw ArgumentError(i, "option " + spelled + " needs a value (" + std::string(name) + " " + spec->value + ")");
+            throw ArgumentError(i, "option " + spelled + " needs a value (" + std::string(name) + " " + known->value + ")");
         }
     }
     return line;
