@@ -1,5 +1,7 @@
 #include "base/failed_output.h"
 
+#include <cstring>
+
 #include "base/fd_output.h"
 
 namespace quorvel {
@@ -7,6 +9,13 @@ namespace quorvel {
 int outputError(const std::ostream& out) {
     const auto* buffer = dynamic_cast<const FdOutputBuffer*>(out.rdbuf());
     return buffer ? buffer->error() : 0;
+}
+
+Failure outputFailure(const std::ostream& out, const std::string& what) {
+    std::string message = "cannot write " + what;
+    const int error = outputError(out);
+    if (error) message += std::string(": ") + std::strerror(error);
+    return Failure(FailureCause::Output, message, nullptr, error);
 }
 
 std::string withdrawOutput(std::ostream& out, const std::string& noun) {

@@ -1,10 +1,9 @@
 #include "convert/model_writer.h"
 
-#include <cstring>
 #include <string>
 
 #include "base/failure.h"
-#include "base/fd_output.h"
+#include "base/failed_output.h"
 #include "convert/messages.h"
 #include "convert/query_writer.h"
 #include "convert/template_set.h"
@@ -25,14 +24,6 @@ void checkConcentrations(const std::vector<const ReactantTable::Entry*>& reactan
                           "\" has no \"initialConcentration\"" + where,
                       node ? startOf(node) : nullptr);
     }
-}
-
-Failure writeFailure(std::ostream& out) {
-    std::string message = "cannot write the model";
-    auto* fd = dynamic_cast<FdOutputBuffer*>(out.rdbuf());
-    const int error = fd ? fd->error() : 0;
-    if (error) message += std::string(": ") + std::strerror(error);
-    return Failure(FailureCause::Output, message, nullptr, error);
 }
 
 }  // namespace
@@ -61,7 +52,7 @@ void writeModel(const Model& model, std::ostream& out, std::ostream& queries) {
     out << ";</system></nta>";
 
     out.flush();
-    if (!out) throw writeFailure(out);
+    if (!out) throw outputFailure(out, "the model");
 
     writeQueries(model, queries);
     queries.flush();

@@ -2,7 +2,6 @@
 
 #include "apps/quorvel-import/exit_status.h"
 
-#include <cstring>
 #include <exception>
 #include <new>
 #include <string>
@@ -82,12 +81,7 @@ std::string summary(const Import& import) {
            plural(r.warnings(), "warning", "warnings");
 }
 
-[[noreturn]] void failedWrite(const std::ostream& stream, const char* what) {
-    std::string message = std::string("cannot write ") + what;
-    const int error = outputError(stream);
-    if (error) message += std::string(": ") + std::strerror(error);
-    throw Failure(FailureCause::Output, message, nullptr, error);
-}
+[[noreturn]] void failedWrite(const std::ostream& stream, const char* what) { throw outputFailure(stream, what); }
 
 // Writes the whole output, then checks that it went out.
 void writeOutput(std::ostream& out, const std::string& output) {
