@@ -1,0 +1,272 @@
+#include "apps/quorvel-experiment/run.h"
+
+#include "apps/quorvel-experiment/arguments.h"
+#include "apps/quorvel-experiment/exit_status.h"
+
+#include <exception>
+#include <new>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "base/command_line.h"
+#include "base/diagnostic.h"
+#include "base/failed_output.h"
+#include "base/failure.h"
+#include "base/printable.h"
+#include "base/replacing_file.h"
+#include "convert/query_writer.h"
+#include "experiment/condition_runs.h"
+#include "experiment/experiment_result.h"
+#include "experiment/network_model.h"
+#include "experiment/observables.h"
+#include "experiment/output_folder.h"
+#include "experiment/result_tables.h"
+#include "experiment/runs_csv.h"
+#include "verify/stochastic/run_options.h"
+
+namespace quorvel {
+namespace {
+
+constexpr const char* program = "quorvel-experiment";
+
+const ProgramText text{
+    program,
+    "Usage: quorvel-experiment NETWORK.xgmml [--out DIR] [--until T] [--runs N] [--seed S] [-j N]\n"
+    "       [--grid N] [--threshold NAME>=L] [--format json] [--csv] [options]\n",
+    "Runs a network many times and writes tables and plots of what it does: summary.tsv\n"
+    "(mean, sd and quantiles per node on a time grid), readouts.tsv (peak, its time, the\n"
+    "time to half of it, the final mean, the mean maximum) and time-course plots.\n",
+    "  NETWORK.xgmml     the network; it is never changed\n",
+    "Exit status: 0 written, 1 usage, 2 a file cannot be read, 3 not XML, 4 the network\n"
+    "cannot be converted or run, 5 output or memory, 130 Ctrl-C stopped the runs\n"
+    "(nothing was written).\n",
+};
+
+// The network's file name without folders and extension.
+std::string baseName(const std::string& path) {
+    std::string name = path;
+    const std::size_t slash = name.rfind('/');
+    if (slash != std::string::npos) name.erase(0, slash + 1);
+    const std::size_t dot = name.rfind('.');
+    if (dot != std::string::npos && dot > 0) name.erase(dot);
+    return name;
+}
+
+std::string runsText(std::uint64_t n) { return std::to_string(n) + (n == 1 ? " run" : " runs"); }
+
+// The observables the tables report, and the thresholds on them; a name
+// that matches no node is an error at its argument.
+void chooseObservables(const ExperimentArguments& a, const std::vector<experiment::Observable>& all,
+                       experiment::ExperimentResult& result) {
+    try {
+        if (a.observe.empty()) {
+            result.observables = all;
+        } else {
+            for (const NamedArgument& n : a.observe) {
+                try {
+                    const experiment::Observable& o = all[experiment::findObservable(all, n.name, "--observe")];
+                    bool twice = false;
+                    for (const auto& chosen : result.observables) twice = twice || chosen.label == o.label;
+                    if (twice) throw ArgumentError(n.index, "--observe names " + o.label + " twice");
+                    result.observables.push_back(o);
+                } catch (const Failure& e) {
+                    throw ArgumentError(n.index, e.what());
+                }
+            }
+        }
+        result.thresholds.assign(result.observables.size(), std::nullopt);
+        for (const NamedArgument& t : a.thresholds) {
+            std::size_t o;
+            try {
+                o = experiment::findObservable(result.observables, t.name, "--threshold");
+            } catch (const Failure& e) {
+                throw ArgumentError(t.index, e.what());
+            }
+            if (result.thresholds[o])
+                throw ArgumentError(t.index, "--threshold: " + result.observables[o].label + " has a threshold already");
+            result.thresholds[o] = experiment::Threshold{o, t.level};
+        }
+    } catch (const ArgumentError&) {
+        throw;
+    }
+}
+
+void writeTable(experiment::OutputFolder& folder, const std::string& name,
+                void (*write)(std::ostream&, const experiment::ExperimentResult&),
+                const experiment::ExperimentResult& result) {
+    ReplacingFile file(folder.file(name));
+    write(file.stream(), result);
+    file.commit();
+}
+
+void printSummary(std::ostream& out, const experiment::ExperimentResult& result, const experiment::RunPlan& plan,
+                  const experiment::OutputFolder& folder) {
+    out << result.network << ": " << result.conditions.size()
+        << (result.conditions.size() == 1 ? " condition" : " conditions") << ", " << runsText(plan.runs)
+        << " each up to " << experiment::tableNumber(plan.until * result.unit.factor) << " " << result.unit.name
+        << " (seed " << plan.seed << ")\n";
+    for (const experiment::ConditionResult& c : result.conditions) {
+        out << "  " << c.name << ":";
+        for (std::size_t o = 0; o < result.observables.size(); ++o) {
+            const experiment::Readout& r = c.readouts[o];
+            out << (o ? "," : "") << " " << result.observables[o].label << " peak "
+                << experiment::tableNumber(r.peak) << " at " << experiment::tableNumber(r.peakTime * result.unit.factor);
+            if (r.pThreshold)
+                out << " (>= " << result.thresholds[o]->level << " with p " << experiment::tableNumber(*r.pThreshold)
+                    << ")";
+        }
+        out << "\n";
+    }
+    out << "Written to " << folder.path() << "/:";
+    for (const std::string& name : folder.names()) out << " " << name;
+    out << "\n";
+}
+
+}  // namespace
+
+int runExperiment(int argc, char** argv, std::ostream& out, std::ostream& err, std::atomic<int>* stop,
+                  std::atomic<bool>* running) {
+    const std::vector<OptionSpec> options = experimentOptions();
+    ExperimentArguments args;
+    std::unique_ptr<experiment::NetworkModel> network;
+    auto argumentError = [&](const ArgumentError& e) {
+        out.flush();
+        reportArgumentError(err, text, e);
+        return experimentStatus(FailureCause::Usage);
+    };
+    try {
+        CommandLine line = readCommandLine(argc, argv, options);
+        if (answerRequest(line, out, text, options)) return out ? 0 : experimentStatus(FailureCause::Output);
+        args = readExperimentArguments(line);
+        if (args.simulator == "ode")
+            throw ArgumentError(args.simulatorIndex,
+                                "--simulator ode is not available in this build yet; the stochastic runs (ssa) are");
+    } catch (const ArgumentError& e) {
+        return argumentError(e);
+    }
+
+    auto fail = [&](const char* where, const std::string& message, int status) {
+        out.flush();
+        const Source* at = nullptr;
+        if (network && network->conversion.source.loaded() && network->conversion.source.contains(where))
+            at = &network->conversion.source;
+        else if (network && network->modelText && network->modelText->contains(where))
+            at = &*network->modelText;
+        else if (network)
+            at = &network->conversion.source;
+        report(err, program, at, where, Severity::Error, message);
+        return status;
+    };
+    struct Running {
+        std::atomic<bool>* flag;
+        explicit Running(std::atomic<bool>* f) : flag(f) {
+            if (flag) flag->store(true);
+        }
+        ~Running() {
+            if (flag) flag->store(false);
+        }
+    };
+    try {
+        network = std::make_unique<experiment::NetworkModel>(args.network);
+        experiment::loadNetworkModel(*network);
+        experiment::ExperimentResult result;
+        result.network = baseName(args.network);
+        result.seed = args.seed;
+        try {
+            chooseObservables(args, experiment::readObservables(network->conversion.network, network->model), result);
+        } catch (const ArgumentError& e) {
+            return argumentError(e);
+        }
+        if (result.observables.empty())
+            throw Failure(FailureCause::Content, "the network has no node whose level could be reported");
+
+        experiment::RunPlan plan;
+        plan.until = args.until > 0 ? args.until : simulationHorizon;
+        plan.runs = args.runs;
+        plan.seed = args.seed;
+        plan.threads = args.threads;
+        plan.grid = experiment::timeGrid(plan.until, args.grid);
+        plan.stop = stop;
+        plan.progressFd = 2;
+        result.grid = plan.grid;
+
+        const std::string outPath = args.out.empty() ? result.network + "-experiment" : args.out;
+        try {
+            experiment::checkOutputFolder(outPath, args.force);
+        } catch (const Failure& e) {
+            if (e.cause() != FailureCause::Usage) throw;
+            return argumentError(ArgumentError(args.outIndex, e.what()));
+        }
+        std::vector<std::int32_t> levels;
+        for (const auto& o : result.observables) levels.push_back(o.levels);
+
+        // Conditions: the unchanged network.
+        struct Planned {
+            std::string name;
+            const verify::Model* model;
+        };
+        const std::vector<Planned> conditions{{"reference", &network->model}};
+
+        experiment::OutputFolder folder(outPath, args.force);
+        std::optional<ReplacingFile> csvFile;
+        std::optional<experiment::RunsCsv> csv;
+        if (args.csv) {
+            csvFile.emplace(folder.file("runs.csv"));
+            csv.emplace(csvFile->stream(), result.observables, result.grid, result.unit);
+        }
+        {
+            const Running marked(running);
+            for (const Planned& c : conditions) {
+                const std::vector<std::uint32_t> slots = experiment::observableSlots(result.observables, *c.model);
+                experiment::RunSink sink;
+                if (csv)
+                    sink = [&](std::uint64_t run, const std::vector<std::int32_t>& values) {
+                        csv->write(c.name, run, values);
+                    };
+                experiment::ConditionResult r{c.name, {}, experiment::runCondition(*c.model, slots, levels, plan, c.name, sink), {}};
+                const bool interrupted = r.runs.interrupted;
+                result.conditions.push_back(std::move(r));
+                if (interrupted) {
+                    std::string finished;
+                    for (std::size_t i = 0; i + 1 < result.conditions.size(); ++i)
+                        finished += (i ? ", " : "") + result.conditions[i].name;
+                    const auto& last = result.conditions.back();
+                    std::string message = "interrupted: ";
+                    message += finished.empty() ? "no condition finished" : "finished " + finished;
+                    message += "; " + last.name + " stopped after " + runsText(last.runs.runsDone) + " of " +
+                               std::to_string(plan.runs) + "; " +
+                               std::to_string(conditions.size() - result.conditions.size()) +
+                               " not begun; nothing was written";
+                    out.flush();
+                    report(err, program, nullptr, nullptr, Severity::Note, message);
+                    return experimentInterruptedStatus;
+                }
+            }
+        }
+        for (experiment::ConditionResult& c : result.conditions)
+            for (std::size_t o = 0; o < result.observables.size(); ++o)
+                c.readouts.push_back(experiment::readout(c.runs.statistics, o, result.grid, result.thresholds[o]));
+
+        if (csvFile) csvFile->commit();
+        writeTable(folder, "summary.tsv", experiment::writeSummary, result);
+        writeTable(folder, "readouts.tsv", experiment::writeReadouts, result);
+        if (args.json) writeTable(folder, "readouts.json", experiment::writeReadoutsJson, result);
+        folder.commit();
+        printSummary(out, result, plan, folder);
+        out.flush();
+        if (!out) {
+            const Failure f = outputFailure(out, "the summary to standard output");
+            return fail(nullptr, f.what(), experimentStatus(FailureCause::Output));
+        }
+        return 0;
+    } catch (const Failure& e) {
+        return fail(e.where(), e.what(), experimentStatus(e.cause()));
+    } catch (const std::bad_alloc&) {
+        return fail(nullptr, "out of memory", experimentStatus(FailureCause::OutOfMemory));
+    } catch (const std::exception& e) {
+        return fail(nullptr, std::string("internal error: ") + e.what(), experimentStatus(FailureCause::Internal));
+    }
+}
+
+}  // namespace quorvel

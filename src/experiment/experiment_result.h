@@ -1,0 +1,48 @@
+// An experiment's results as the tables and plots read them: per
+// condition its name (and, for a scan, the values it was run at), its
+// runs' statistics and readouts.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "experiment/condition_runs.h"
+#include "experiment/observables.h"
+#include "experiment/readouts.h"
+
+namespace quorvel::experiment {
+
+// How the tables show time: model time times `factor`, in `name` ("s",
+// "min"); the factor 1 and the name "model time units" keep model time.
+struct TimeUnit {
+    std::string name = "model time units";
+    std::string symbol;  // for column headers and axis labels; empty in model units
+    double factor = 1;
+};
+
+// A value a scan varied, and the point it had in one condition.
+struct ScanValue {
+    std::string name;  // "e14.k"
+    double value = 0;
+    bool logarithmic = false;
+};
+
+struct ConditionResult {
+    std::string name;
+    std::vector<ScanValue> scan;  // empty unless the condition is a scan's point
+    ConditionRuns runs;
+    std::vector<Readout> readouts;  // one per observable
+};
+
+struct ExperimentResult {
+    std::string network;  // the network's name, for titles
+    std::vector<Observable> observables;
+    std::vector<double> grid;  // model time
+    TimeUnit unit;
+    std::vector<std::optional<Threshold>> thresholds;  // per observable
+    std::vector<ConditionResult> conditions;
+    std::uint64_t seed = 1;
+};
+
+}  // namespace quorvel::experiment
