@@ -75,6 +75,12 @@ std::int32_t LevelHistogram::quantile(double p) const {
     return result;
 }
 
+std::uint64_t LevelHistogram::count(std::int32_t level) const {
+    if (level >= 0 && static_cast<std::size_t>(level) < counts_.size()) return counts_[static_cast<std::size_t>(level)];
+    const auto it = rare_.find(level);
+    return it == rare_.end() ? 0 : it->second;
+}
+
 std::uint64_t LevelHistogram::atLeast(std::int32_t level) const {
     std::uint64_t n = 0;
     each([&](std::int32_t l, std::uint64_t count) {

@@ -34,6 +34,8 @@ public:
     // The smallest level whose cumulative count reaches p of the runs
     // (0 < p <= 1): the inverse of the empirical distribution.
     std::int32_t quantile(double p) const;
+    // Runs with exactly this level.
+    std::uint64_t count(std::int32_t level) const;
     // Runs whose level is at least `level`.
     std::uint64_t atLeast(std::int32_t level) const;
 
@@ -65,6 +67,9 @@ public:
     std::size_t observables() const { return observables_; }
     std::size_t points() const { return points_; }
     PointSummary at(std::size_t observable, std::size_t point) const;
+    const LevelHistogram& cell(std::size_t observable, std::size_t point) const {
+        return cells_[point * observables_ + observable];
+    }
     const LevelHistogram& maxima(std::size_t observable) const { return maxima_[observable]; }
 
 private:
