@@ -82,6 +82,10 @@ OutputFolder::OutputFolder(std::string path, bool force) : path_(std::move(path)
     name.push_back('\0');
     if (!mkdtemp(name.data())) throw outputFailure("cannot make the output folder " + path_, errno);
     hidden_ = name.data();
+    // mkdtemp makes it private; the folder gets the mode a new folder would.
+    const mode_t mask = umask(0);
+    umask(mask);
+    chmod(hidden_.c_str(), 0777 & ~mask);
 }
 
 OutputFolder::~OutputFolder() {

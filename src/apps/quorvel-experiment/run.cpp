@@ -3,6 +3,7 @@
 #include "apps/quorvel-experiment/arguments.h"
 #include "apps/quorvel-experiment/exit_status.h"
 
+#include <cctype>
 #include <exception>
 #include <new>
 #include <optional>
@@ -21,6 +22,7 @@
 #include "experiment/network_model.h"
 #include "experiment/observables.h"
 #include "experiment/output_folder.h"
+#include "experiment/plots.h"
 #include "experiment/result_tables.h"
 #include "experiment/runs_csv.h"
 #include "verify/stochastic/run_options.h"
@@ -98,6 +100,29 @@ void writeTable(experiment::OutputFolder& folder, const std::string& name,
     ReplacingFile file(folder.file(name));
     write(file.stream(), result);
     file.commit();
+}
+
+// A scanned value's name as a file name's part.
+std::string fileWord(const std::string& name) {
+    std::string word;
+    for (char c : name) word += std::isalnum(static_cast<unsigned char>(c)) || c == '.' || c == '-' ? c : '_';
+    return word;
+}
+
+void drawPlots(experiment::OutputFolder& folder, const experiment::ExperimentResult& result,
+               const std::vector<experiment::MeasuredSeries>& data, const std::string& gnuplot) {
+    using experiment::Drawing;
+    for (Drawing d : {Drawing::Svg, Drawing::Png}) {
+        const std::string name = std::string("timecourses.") + (d == Drawing::Svg ? "svg" : "png");
+        experiment::drawPlot(gnuplot, experiment::timeCourseScript(result, data, d), folder.file(name), name);
+    }
+    const std::vector<std::string> scanned = experiment::scannedNames(result);
+    for (std::size_t s = 0; s < scanned.size(); ++s) {
+        for (Drawing d : {Drawing::Svg, Drawing::Png}) {
+            const std::string name = "dose-response-" + fileWord(scanned[s]) + (d == Drawing::Svg ? ".svg" : ".png");
+            experiment::drawPlot(gnuplot, experiment::doseResponseScript(result, s, d), folder.file(name), name);
+        }
+    }
 }
 
 void printSummary(std::ostream& out, const experiment::ExperimentResult& result, const experiment::RunPlan& plan,
@@ -198,6 +223,10 @@ int runExperiment(int argc, char** argv, std::ostream& out, std::ostream& err, s
             if (e.cause() != FailureCause::Usage) throw;
             return argumentError(ArgumentError(args.outIndex, e.what()));
         }
+        if (args.plots && !experiment::canRun(args.gnuplot))
+            throw Failure(FailureCause::Output, "cannot draw the plots: " + args.gnuplot +
+                                                    " is not installed (install the Debian package gnuplot-nox), "
+                                                    "or give --no-plots for the tables alone");
         std::vector<std::int32_t> levels;
         for (const auto& o : result.observables) levels.push_back(o.levels);
 
@@ -252,6 +281,7 @@ int runExperiment(int argc, char** argv, std::ostream& out, std::ostream& err, s
         writeTable(folder, "summary.tsv", experiment::writeSummary, result);
         writeTable(folder, "readouts.tsv", experiment::writeReadouts, result);
         if (args.json) writeTable(folder, "readouts.json", experiment::writeReadoutsJson, result);
+        if (args.plots) drawPlots(folder, result, {}, args.gnuplot);
         folder.commit();
         printSummary(out, result, plan, folder);
         out.flush();
