@@ -113,7 +113,7 @@ std::string timeCourseScript(const ExperimentResult& result, const std::vector<M
           << "set grid\n"
           << "set xrange [0:" << tableNumber(until) << "]\nset xtics autofreq\nset xtics add (" << tableNumber(until) << ")\n"
           << "set yrange [0:" << std::max(obs.levels, 1) << "]\nset ytics autofreq\nset ytics add (" << std::max(obs.levels, 1) << ")\n";
-        if (o == 0) s << "set key top right font ',9' samplen 2 opaque\n";
+        if (o == 0) s << "set key top right font ',9' samplen 2\n";
         else s << "unset key\n";
         s << "plot ";
         const char* separator = "";
@@ -201,7 +201,7 @@ std::string doseResponseScript(const ExperimentResult& result, std::size_t scann
           << "set ylabel " << quoted("level (of " + std::to_string(obs.levels) + ")") << "\n"
           << "set grid\nset autoscale x\n"
           << "set yrange [0:" << std::max(obs.levels, 1) << "]\nset ytics autofreq\nset ytics add (" << std::max(obs.levels, 1) << ")\n";
-        if (o == 0 && !(members.size() == 1 && seriesNames[0].empty())) s << "set key top right font ',9' samplen 2 opaque\n";
+        if (o == 0 && !(members.size() == 1 && seriesNames[0].empty())) s << "set key top right font ',9' samplen 2\n";
         else s << "unset key\n";
         s << "plot ";
         for (std::size_t m = 0; m < members.size(); ++m) {
