@@ -4,6 +4,7 @@
 #include "apps/quorvel-experiment/exit_status.h"
 
 #include <cctype>
+#include <cstring>
 #include <exception>
 #include <new>
 #include <optional>
@@ -94,12 +95,25 @@ void chooseObservables(const ExperimentArguments& a, const std::vector<experimen
     }
 }
 
+// A failure to write one of the folder's files, named by where it would
+// have gone rather than by the hidden folder.
+Failure writeFailure(const experiment::OutputFolder& folder, const std::string& name, const Failure& e) {
+    std::string message = "cannot write " + folder.path() + "/" + name;
+    if (e.error()) message += std::string(": ") + std::strerror(e.error());
+    return Failure(FailureCause::Output, message, nullptr, e.error());
+}
+
 void writeTable(experiment::OutputFolder& folder, const std::string& name,
                 void (*write)(std::ostream&, const experiment::ExperimentResult&),
                 const experiment::ExperimentResult& result) {
-    ReplacingFile file(folder.file(name));
-    write(file.stream(), result);
-    file.commit();
+    try {
+        ReplacingFile file(folder.file(name));
+        write(file.stream(), result);
+        file.commit();
+    } catch (const Failure& e) {
+        if (e.cause() != FailureCause::Output) throw;
+        throw writeFailure(folder, name, e);
+    }
 }
 
 // A scanned value's name as a file name's part.
@@ -237,6 +251,9 @@ int runExperiment(int argc, char** argv, std::ostream& out, std::ostream& err, s
         };
         const std::vector<Planned> conditions{{"reference", &network->model}};
 
+        // From here a Ctrl-C stops the experiment rather than the process,
+        // so that the hidden folder goes with it.
+        const Running marked(running);
         experiment::OutputFolder folder(outPath, args.force);
         std::optional<ReplacingFile> csvFile;
         std::optional<experiment::RunsCsv> csv;
@@ -245,7 +262,6 @@ int runExperiment(int argc, char** argv, std::ostream& out, std::ostream& err, s
             csv.emplace(csvFile->stream(), result.observables, result.grid, result.unit);
         }
         {
-            const Running marked(running);
             for (const Planned& c : conditions) {
                 const std::vector<std::uint32_t> slots = experiment::observableSlots(result.observables, *c.model);
                 experiment::RunSink sink;
@@ -277,7 +293,13 @@ int runExperiment(int argc, char** argv, std::ostream& out, std::ostream& err, s
             for (std::size_t o = 0; o < result.observables.size(); ++o)
                 c.readouts.push_back(experiment::readout(c.runs.statistics, o, result.grid, result.thresholds[o]));
 
-        if (csvFile) csvFile->commit();
+        if (csvFile) {
+            try {
+                csvFile->commit();
+            } catch (const Failure& e) {
+                throw writeFailure(folder, "runs.csv", e);
+            }
+        }
         writeTable(folder, "summary.tsv", experiment::writeSummary, result);
         writeTable(folder, "readouts.tsv", experiment::writeReadouts, result);
         if (args.json) writeTable(folder, "readouts.json", experiment::writeReadoutsJson, result);
