@@ -38,7 +38,11 @@ struct ConditionResult {
 struct ExperimentResult {
     std::string network;  // the network's name, for titles
     std::vector<Observable> observables;
-    std::vector<double> grid;  // model time
+    // The times the runs were sampled at (model time, increasing): the
+    // grid's and the measured data's; `gridPoints` are the grid's among
+    // them, which the tables and plots show.
+    std::vector<double> times;
+    std::vector<std::size_t> gridPoints;
     TimeUnit unit;
     std::vector<std::optional<Threshold>> thresholds;  // per observable
     std::vector<ConditionResult> conditions;

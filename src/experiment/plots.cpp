@@ -86,9 +86,9 @@ std::string timeCourseScript(const ExperimentResult& result, const std::vector<M
     for (std::size_t o = 0; o < panels; ++o) {
         for (std::size_t c = 0; c < result.conditions.size(); ++c) {
             s << "$c" << c << "o" << o << " << EOD\n";
-            for (std::size_t p = 0; p < result.grid.size(); ++p) {
+            for (std::size_t p : result.gridPoints) {
                 const PointSummary v = result.conditions[c].runs.statistics.at(o, p);
-                s << tableNumber(result.grid[p] * f) << ' ' << tableNumber(v.mean) << ' ' << v.q05 << ' ' << v.q95 << '\n';
+                s << tableNumber(result.times[p] * f) << ' ' << tableNumber(v.mean) << ' ' << v.q05 << ' ' << v.q95 << '\n';
             }
             s << "EOD\n";
         }
@@ -104,7 +104,7 @@ std::string timeCourseScript(const ExperimentResult& result, const std::vector<M
                 std::to_string(result.conditions.empty() ? 0 : result.conditions[0].runs.runsDone) +
                 " runs, band from the 5% to the 95% quantile)")
       << "\n";
-    const double until = result.grid.empty() ? 0 : result.grid.back() * f;
+    const double until = result.times.empty() ? 0 : result.times.back() * f;
     for (std::size_t o = 0; o < panels; ++o) {
         const Observable& obs = result.observables[o];
         s << "set title " << quoted(obs.label) << "\n"
@@ -176,7 +176,7 @@ std::string doseResponseScript(const ExperimentResult& result, std::size_t scann
     std::ostringstream s;
     s << terminal(drawing, static_cast<int>(440 * columns), static_cast<int>(340 * rows + 40));
     s << "set style fill transparent solid 0.12 noborder\n";
-    const std::size_t last = result.grid.empty() ? 0 : result.grid.size() - 1;
+    const std::size_t last = result.times.empty() ? 0 : result.times.size() - 1;
     for (std::size_t o = 0; o < panels; ++o) {
         for (std::size_t m = 0; m < members.size(); ++m) {
             std::vector<std::size_t> order = members[m];
@@ -190,7 +190,7 @@ std::string doseResponseScript(const ExperimentResult& result, std::size_t scann
         }
     }
     s << "set multiplot layout " << rows << "," << columns << " title "
-      << quoted(result.network + ": the level at " + tableNumber(result.grid.empty() ? 0 : result.grid.back() * result.unit.factor) +
+      << quoted(result.network + ": the level at " + tableNumber(result.times.empty() ? 0 : result.times.back() * result.unit.factor) +
                 " " + result.unit.name + " against " + name + " (mean, band from the 5% to the 95% quantile)")
       << "\n";
     s << (logarithmic ? "set logscale x\n" : "unset logscale x\n");

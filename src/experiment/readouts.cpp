@@ -12,11 +12,15 @@ constexpr double normalQuantile = 1.959963984540054;  // of 0.975
 
 }  // namespace
 
-Readout readout(const LevelStatistics& statistics, std::size_t observable, const std::vector<double>& grid,
-                const std::optional<Threshold>& threshold) {
+Readout readout(const LevelStatistics& statistics, std::size_t observable, const std::vector<double>& times,
+                const std::vector<std::size_t>& points, const std::optional<Threshold>& threshold) {
     Readout r;
-    std::vector<double> mean(grid.size());
-    for (std::size_t p = 0; p < grid.size(); ++p) mean[p] = statistics.at(observable, p).mean;
+    std::vector<double> grid(points.size());
+    std::vector<double> mean(points.size());
+    for (std::size_t p = 0; p < points.size(); ++p) {
+        grid[p] = times[points[p]];
+        mean[p] = statistics.at(observable, points[p]).mean;
+    }
     std::size_t peakAt = 0;
     for (std::size_t p = 1; p < grid.size(); ++p)
         if (mean[p] > mean[peakAt]) peakAt = p;

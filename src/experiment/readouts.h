@@ -33,8 +33,9 @@ struct Readout {
     double pHigh = 0;
 };
 
-// `grid` in model time; the readouts' times are too.
-Readout readout(const LevelStatistics& statistics, std::size_t observable, const std::vector<double>& grid,
-                const std::optional<Threshold>& threshold);
+// On the sampling times `times` (model time; the readouts' times are
+// too) at the indices `points` of the grid.
+Readout readout(const LevelStatistics& statistics, std::size_t observable, const std::vector<double>& times,
+                const std::vector<std::size_t>& points, const std::optional<Threshold>& threshold);
 
 }  // namespace quorvel::experiment

@@ -47,10 +47,10 @@ void writeSummary(std::ostream& out, const ExperimentResult& result) {
     out << "condition\tobservable\t" << timeColumn(result.unit) << "\tmean\tsd\tq05\tq25\tq50\tq75\tq95\n";
     for (const ConditionResult& c : result.conditions) {
         for (std::size_t o = 0; o < result.observables.size(); ++o) {
-            for (std::size_t p = 0; p < result.grid.size(); ++p) {
+            for (std::size_t p : result.gridPoints) {
                 const PointSummary s = c.runs.statistics.at(o, p);
                 out << c.name << '\t' << result.observables[o].label << '\t'
-                    << tableNumber(result.grid[p] * result.unit.factor) << '\t' << tableNumber(s.mean) << '\t'
+                    << tableNumber(result.times[p] * result.unit.factor) << '\t' << tableNumber(s.mean) << '\t'
                     << tableNumber(s.sd) << '\t' << s.q05 << '\t' << s.q25 << '\t' << s.q50 << '\t' << s.q75 << '\t'
                     << s.q95 << '\n';
             }

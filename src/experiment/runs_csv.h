@@ -14,14 +14,16 @@ namespace quorvel::experiment {
 class RunsCsv {
 public:
     // Writes the header.
-    RunsCsv(std::ostream& out, const std::vector<Observable>& observables, const std::vector<double>& grid,
-            const TimeUnit& unit);
+    // The rows are the grid's `points` among the sampling `times`.
+    RunsCsv(std::ostream& out, const std::vector<Observable>& observables, const std::vector<double>& times,
+            const std::vector<std::size_t>& points, const TimeUnit& unit);
     // `values` as GridObserver::values.
     void write(const std::string& condition, std::uint64_t run, const std::vector<std::int32_t>& values);
 
 private:
     std::ostream& out_;
     std::size_t width_;
+    std::vector<std::size_t> points_;
     std::vector<std::string> times_;
     std::string row_;
 };

@@ -89,7 +89,7 @@ TEST(Readouts, FollowFromTheMeanOnTheGridAndTheRunsMaxima) {
     const std::int32_t maxima[4] = {6, 7, 2, 4};
     for (int r = 0; r < 4; ++r) s.add(runs[r], &maxima[r]);
     // The mean: 0, 2, 4, 3.
-    const Readout r = readout(s, 0, {0, 1, 2, 3}, Threshold{0, 5});
+    const Readout r = readout(s, 0, {0, 1, 2, 3}, {0, 1, 2, 3}, Threshold{0, 5});
     EXPECT_DOUBLE_EQ(r.peak, 4);
     EXPECT_DOUBLE_EQ(r.peakTime, 2);
     EXPECT_DOUBLE_EQ(r.halfTime, 1);  // the mean reaches 2 at time 1 itself
@@ -109,8 +109,8 @@ TEST(Readouts, FollowFromTheMeanOnTheGridAndTheRunsMaxima) {
     const std::int32_t rising[3] = {0, 1, 8};
     const std::int32_t top = 8;
     t.add(rising, &top);
-    EXPECT_DOUBLE_EQ(readout(t, 0, {0, 10, 20}, std::nullopt).halfTime, 10 + 10 * 3.0 / 7.0);
-    EXPECT_FALSE(readout(t, 0, {0, 10, 20}, std::nullopt).pThreshold);
+    EXPECT_DOUBLE_EQ(readout(t, 0, {0, 10, 20}, {0, 1, 2}, std::nullopt).halfTime, 10 + 10 * 3.0 / 7.0);
+    EXPECT_FALSE(readout(t, 0, {0, 10, 20}, {0, 1, 2}, std::nullopt).pThreshold);
 }
 
 }  // namespace

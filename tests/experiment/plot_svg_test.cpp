@@ -143,7 +143,8 @@ ExperimentResult smallResult() {
     ExperimentResult r;
     r.network = "tiny";
     r.observables = {{"Ras-GTP", "Ras_GTP", 12}, {"ERK", "ERK", 5}};
-    r.grid = {0, 10, 20};
+    r.times = {0, 10, 20};
+    r.gridPoints = {0, 1, 2};
     r.thresholds.assign(2, std::nullopt);
     for (int c = 0; c < 2; ++c) {
         ConditionResult cr{c == 0 ? "reference" : "MEK knock-out", {}, ConditionRuns{LevelStatistics({12, 5}, 3)}, {}};

@@ -19,6 +19,7 @@
 #include "base/replacing_file.h"
 #include "convert/query_writer.h"
 #include "experiment/condition_runs.h"
+#include "experiment/data_fit.h"
 #include "experiment/experiment_result.h"
 #include "experiment/network_model.h"
 #include "experiment/observables.h"
@@ -225,10 +226,11 @@ int runExperiment(int argc, char** argv, std::ostream& out, std::ostream& err, s
         plan.runs = args.runs;
         plan.seed = args.seed;
         plan.threads = args.threads;
-        plan.grid = experiment::timeGrid(plan.until, args.grid);
+        const std::vector<experiment::MeasuredSeries> data;
+        plan.grid = experiment::samplingTimes(experiment::timeGrid(plan.until, args.grid), data, result.gridPoints);
         plan.stop = stop;
         plan.progressFd = 2;
-        result.grid = plan.grid;
+        result.times = plan.grid;
 
         const std::string outPath = args.out.empty() ? result.network + "-experiment" : args.out;
         try {
@@ -259,7 +261,7 @@ int runExperiment(int argc, char** argv, std::ostream& out, std::ostream& err, s
         std::optional<experiment::RunsCsv> csv;
         if (args.csv) {
             csvFile.emplace(folder.file("runs.csv"));
-            csv.emplace(csvFile->stream(), result.observables, result.grid, result.unit);
+            csv.emplace(csvFile->stream(), result.observables, result.times, result.gridPoints, result.unit);
         }
         {
             for (const Planned& c : conditions) {
@@ -291,7 +293,7 @@ int runExperiment(int argc, char** argv, std::ostream& out, std::ostream& err, s
         }
         for (experiment::ConditionResult& c : result.conditions)
             for (std::size_t o = 0; o < result.observables.size(); ++o)
-                c.readouts.push_back(experiment::readout(c.runs.statistics, o, result.grid, result.thresholds[o]));
+                c.readouts.push_back(experiment::readout(c.runs.statistics, o, result.times, result.gridPoints, result.thresholds[o]));
 
         if (csvFile) {
             try {
@@ -303,7 +305,18 @@ int runExperiment(int argc, char** argv, std::ostream& out, std::ostream& err, s
         writeTable(folder, "summary.tsv", experiment::writeSummary, result);
         writeTable(folder, "readouts.tsv", experiment::writeReadouts, result);
         if (args.json) writeTable(folder, "readouts.json", experiment::writeReadoutsJson, result);
-        if (args.plots) drawPlots(folder, result, {}, args.gnuplot);
+        if (!data.empty()) {
+            const std::vector<experiment::DataFit> fits = experiment::fitData(result, result.times, data);
+            try {
+                ReplacingFile file(folder.file("fit.tsv"));
+                experiment::writeFit(file.stream(), result, fits);
+                file.commit();
+            } catch (const Failure& e) {
+                if (e.cause() != FailureCause::Output) throw;
+                throw writeFailure(folder, "fit.tsv", e);
+            }
+        }
+        if (args.plots) drawPlots(folder, result, data, args.gnuplot);
         folder.commit();
         printSummary(out, result, plan, folder);
         out.flush();
