@@ -50,7 +50,7 @@ NamedArgument threshold(const Argument& a) {
 
 std::vector<OptionSpec> experimentOptions() {
     return {
-        {"--out", "-o", "DIR", "write the tables and plots into DIR (default: NETWORK-experiment)"},
+        {"--out", nullptr, "DIR", "write the tables and plots into DIR (default: NETWORK-experiment)"},
         {"--force", nullptr, nullptr, "write into an existing folder that is not empty"},
         {nullptr, nullptr, nullptr, "Runs:"},
         {"--until", nullptr, "T", "run up to model time T (default: the network's horizon, 200)"},
@@ -58,7 +58,7 @@ std::vector<OptionSpec> experimentOptions() {
         {"--seed", nullptr, "S", "the random seed (default 1); run i of every condition draws the\n"
                                  "same stream, whatever -j"},
         {"--jobs", "-j", "N", "spread the runs over N threads (default 1; 0: one per core)"},
-        {"--simulator", nullptr, "NAME", "ssa: stochastic runs (default); ode: the mean-field ODE"},
+        {"--simulator", nullptr, "NAME", "ssa: stochastic runs (default); ode, the mean-field ODE,\nis not in this build"},
         {nullptr, nullptr, nullptr, "Tables and plots:"},
         {"--observe", nullptr, "NAME", "a node to report (repeatable; default: every node)"},
         {"--grid", nullptr, "N", "time points of the tables, both ends included (default 200)"},
