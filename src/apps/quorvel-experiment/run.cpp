@@ -250,8 +250,10 @@ int runExperiment(int argc, char** argv, std::ostream& out, std::ostream& err, s
         struct Planned {
             std::string name;
             const verify::Model* model;
+            std::vector<std::uint32_t> slots;
         };
-        const std::vector<Planned> conditions{{"reference", &network->model}};
+        std::vector<Planned> conditions{{"reference", &network->model, {}}};
+        for (Planned& c : conditions) c.slots = experiment::observableSlots(result.observables, *c.model);
 
         // From here a Ctrl-C stops the experiment rather than the process,
         // so that the hidden folder goes with it.
@@ -265,13 +267,12 @@ int runExperiment(int argc, char** argv, std::ostream& out, std::ostream& err, s
         }
         {
             for (const Planned& c : conditions) {
-                const std::vector<std::uint32_t> slots = experiment::observableSlots(result.observables, *c.model);
                 experiment::RunSink sink;
                 if (csv)
                     sink = [&](std::uint64_t run, const std::vector<std::int32_t>& values) {
                         csv->write(c.name, run, values);
                     };
-                experiment::ConditionResult r{c.name, {}, experiment::runCondition(*c.model, slots, levels, plan, c.name, sink), {}};
+                experiment::ConditionResult r{c.name, {}, experiment::runCondition(*c.model, c.slots, levels, plan, c.name, sink), {}};
                 const bool interrupted = r.runs.interrupted;
                 result.conditions.push_back(std::move(r));
                 if (interrupted) {
