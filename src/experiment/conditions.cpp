@@ -50,6 +50,9 @@ Condition parseConditionOption(std::string_view text, std::string_view option) {
     for (;;) {
         std::size_t comma = changes.find(',');
         std::string_view change = changes.substr(0, comma);
+        if (!condition.changes.empty() && change.find('=') == std::string_view::npos)
+            usage(option, text, "\"" + std::string(change) +
+                                    "\" is no change: commas separate changes (for a decimal comma, write a point)");
         try {
             condition.changes.push_back(parseValueChange(change));
         } catch (const Failure& e) {

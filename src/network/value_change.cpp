@@ -47,15 +47,15 @@ const FieldNames* fieldNamed(std::string_view text, bool graph) {
 std::string quoted(std::string_view text) { return "\"" + std::string(text) + "\""; }
 
 // A number as the converter reads it: the whole text, nothing left over.
-double wholeNumber(const std::string& text, const char* what) {
+double wholeNumber(const std::string& text, const std::string& what) {
     Reading reading = readNumber(text.c_str());
     if (!reading.whole()) {
         std::string read = reading.nothing() ? "as 0" : "as " + std::string(text, 0, reading.end - text.c_str()) +
                                                               " (the rest, " + quoted(reading.rest()) + ", ignored)";
-        fail(what + std::string(" ") + quoted(text) + " is not a number as the converter reads it: it would be read " +
+        fail(what + " " + quoted(text) + " is not a number as the converter reads it: it would be read " +
              read + "; write a decimal point: 0.05");
     }
-    if (!std::isfinite(reading.value)) fail(what + std::string(" ") + quoted(text) + " is not a finite number");
+    if (!std::isfinite(reading.value)) fail(what + " " + quoted(text) + " is not a finite number");
     return reading.value;
 }
 
@@ -128,7 +128,7 @@ ValueChange parseValueChange(std::string_view text) {
         if (change.number <= 0) fail("the factor " + quoted(change.value) + " is not above 0");
         return change;
     }
-    change.number = wholeNumber(change.value, what);
+    change.number = wholeNumber(change.value, std::string("the ") + what);
     switch (field) {
     case ValueField::InitialLevel: checkModelInteger(change.value, field, false); break;
     case ValueField::Levels: checkModelInteger(change.value, field, true); break;
@@ -159,6 +159,11 @@ std::string changedText(const ValueChange& change, const char* current) {
 
 std::string shortestText(double value) {
     char buffer[40];
+    // Whole values as integers: "10", never "1e+01", which a levels field refuses.
+    if (value == std::floor(value) && std::fabs(value) < 1e15) {
+        std::snprintf(buffer, sizeof buffer, "%.0f", value);
+        return buffer;
+    }
     for (int digits = 1; digits <= 17; ++digits) {
         std::snprintf(buffer, sizeof buffer, "%.*g", digits, value);
         if (std::strtod(buffer, nullptr) == value) break;
