@@ -1,6 +1,7 @@
 #include "experiment/conditions.h"
 
 #include "base/failure.h"
+#include "experiment/table_text.h"
 #include "network/value_target.h"
 
 namespace quorvel {
@@ -12,22 +13,6 @@ namespace {
 
 [[noreturn]] void at(const char* where, const std::string& message) {
     throw Failure(FailureCause::Content, message, where);
-}
-
-struct Cell {
-    std::string_view text;  // without its line's end
-};
-
-// The cells of one line, split at tabs; a trailing '\r' is no part of the last.
-std::vector<Cell> splitLine(std::string_view line) {
-    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
-    std::vector<Cell> cells;
-    for (;;) {
-        std::size_t tab = line.find('\t');
-        cells.push_back(Cell{line.substr(0, tab)});
-        if (tab == std::string_view::npos) return cells;
-        line.remove_prefix(tab + 1);
-    }
 }
 
 }  // namespace
@@ -66,55 +51,45 @@ Condition parseConditionOption(std::string_view text, std::string_view option) {
 
 std::vector<Condition> readConditionsTable(const Source& table, const Node* network) {
     std::string_view text(table.data(), table.size());
-    std::vector<Condition> conditions;
-    std::vector<Cell> header;
+    std::vector<TableRow> rows = splitTable(text, '\t');
+    if (rows.empty()) at(text.data(), "the conditions table is empty");
+    const TableRow& header = rows.front();
+    if (header[0] != "conditionId") at(header[0].data(), "a conditions table begins with the column \"conditionId\"");
     std::vector<ValueName> names;
     std::vector<bool> relative;
-    std::size_t lineStart = 0;
-    while (lineStart < text.size()) {
-        std::size_t end = text.find('\n', lineStart);
-        if (end == std::string_view::npos) end = text.size();
-        std::string_view line = text.substr(lineStart, end - lineStart);
-        lineStart = end + 1;
-        if (line.empty() || line == "\r") continue;
-        std::vector<Cell> cells = splitLine(line);
-        if (header.empty()) {
-            header = cells;
-            if (header[0].text != "conditionId")
-                at(header[0].text.data(), "a conditions table begins with the column \"conditionId\"");
-            for (std::size_t i = 1; i < header.size(); ++i) {
-                std::string_view name = header[i].text;
-                bool scaled = !name.empty() && name.back() == '*';
-                if (scaled) name.remove_suffix(1);
-                try {
-                    names.push_back(parseValueName(name));
-                    if (network) findValue(names.back(), network);
-                } catch (const Failure& e) {
-                    at(header[i].text.data(), e.what());
-                }
-                relative.push_back(scaled);
-            }
-            continue;
+    for (std::size_t i = 1; i < header.size(); ++i) {
+        std::string_view name = header[i];
+        bool scaled = !name.empty() && name.back() == '*';
+        if (scaled) name.remove_suffix(1);
+        try {
+            names.push_back(parseValueName(name));
+            if (network) findValue(names.back(), network);
+        } catch (const Failure& e) {
+            at(header[i].data(), e.what());
         }
+        relative.push_back(scaled);
+    }
+    std::vector<Condition> conditions;
+    for (std::size_t r = 1; r < rows.size(); ++r) {
+        const TableRow& cells = rows[r];
         if (cells.size() != header.size())
-            at(line.data(), "this row has " + std::to_string(cells.size()) + " cells and the header " +
-                                std::to_string(header.size()));
-        Condition condition{std::string(cells[0].text), {}};
-        if (condition.id.empty()) at(cells[0].text.data(), "a condition has no id");
+            at(cells[0].data(), "this row has " + std::to_string(cells.size()) + " cells and the header " +
+                                    std::to_string(header.size()));
+        Condition condition{std::string(cells[0]), {}};
+        if (condition.id.empty()) at(cells[0].data(), "a condition has no id");
         for (const Condition& earlier : conditions)
-            if (earlier.id == condition.id) at(cells[0].text.data(), "the condition \"" + condition.id + "\" is named twice");
+            if (earlier.id == condition.id) at(cells[0].data(), "the condition \"" + condition.id + "\" is named twice");
         for (std::size_t i = 1; i < cells.size(); ++i) {
-            if (cells[i].text.empty()) continue;
-            std::string change = names[i - 1].text() + (relative[i - 1] ? "*=" : "=") + std::string(cells[i].text);
+            if (cells[i].empty()) continue;
+            std::string change = names[i - 1].text() + (relative[i - 1] ? "*=" : "=") + std::string(cells[i]);
             try {
                 condition.changes.push_back(parseValueChange(change));
             } catch (const Failure& e) {
-                at(cells[i].text.data(), e.what());
+                at(cells[i].data(), e.what());
             }
         }
         conditions.push_back(std::move(condition));
     }
-    if (header.empty()) at(text.data(), "the conditions table is empty");
     return conditions;
 }
 

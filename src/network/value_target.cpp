@@ -1,6 +1,5 @@
 #include "network/value_target.h"
 
-#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -8,6 +7,7 @@
 #include "base/printable.h"
 #include "network/attribute_lookup.h"
 #include "network/element_description.h"
+#include "network/name_suggestions.h"
 
 namespace quorvel {
 namespace {
@@ -32,40 +32,6 @@ void forEachName(const Node* element, bool edge, Visit visit) {
         if (hasName(a, "label") || (edge && hasName(a, "id"))) visit(std::string_view(a->value()));
 }
 
-char lower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
-
-// Edits between two names, letters compared without case, so that "mek" finds "MEK".
-std::size_t distance(std::string_view a, std::string_view b) {
-    std::vector<std::size_t> row(b.size() + 1);
-    for (std::size_t j = 0; j <= b.size(); ++j) row[j] = j;
-    for (std::size_t i = 1; i <= a.size(); ++i) {
-        std::size_t diagonal = row[0];
-        row[0] = i;
-        for (std::size_t j = 1; j <= b.size(); ++j) {
-            std::size_t above = row[j];
-            row[j] = std::min({row[j] + 1, row[j - 1] + 1, diagonal + (lower(a[i - 1]) == lower(b[j - 1]) ? 0 : 1)});
-            diagonal = above;
-        }
-    }
-    return row[b.size()];
-}
-
-std::string suggestions(std::string_view name, const std::vector<std::string>& candidates) {
-    std::size_t limit = std::max<std::size_t>(2, name.size() / 3);
-    std::vector<std::pair<std::size_t, std::string>> near;
-    for (const std::string& candidate : candidates) {
-        std::size_t d = distance(name, candidate);
-        if (d <= limit) near.emplace_back(d, candidate);
-    }
-    std::sort(near.begin(), near.end());
-    near.erase(std::unique(near.begin(), near.end()), near.end());
-    if (near.empty()) return "";
-    std::string text = "; did you mean ";
-    for (std::size_t i = 0; i < near.size() && i < 3; ++i)
-        text += (i ? ", \"" : "\"") + printable(near[i].second) + "\"";
-    return text + "?";
-}
-
 const Node* findElement(const ValueName& name, const Node* first) {
     bool edge = holderOf(name.field) == Holder::Edge;
     const char* kind = edge ? "edge" : "node";
@@ -80,7 +46,7 @@ const Node* findElement(const ValueName& name, const Node* first) {
         if (matched) matches.push_back(element);
     });
     std::string what = edge ? "no edge has the id or label \"" : "no node is labelled \"";
-    if (matches.empty()) fail(what + printable(name.element) + "\"" + suggestions(name.element, candidates));
+    if (matches.empty()) fail(what + printable(name.element) + "\"" + didYouMean(name.element, candidates));
     if (matches.size() > 1)
         fail("\"" + printable(name.element) + "\" names both " + describeElement(matches[0]) + " and " +
                  describeElement(matches[1]) + (matches.size() > 2 ? " (and more)" : "") + "; name one by its id",
