@@ -59,6 +59,17 @@ public:
         return data_.observables.size() - 1;
     }
 
+    // The observable `name` names among those already met, or null.
+    const Observable* find(std::string_view name) const {
+        try {
+            Observable observable = findObservable(name, network_);
+            for (const Observable& known : data_.observables)
+                if (known.node == observable.node) return &known;
+        } catch (const Failure&) {
+        }
+        return nullptr;
+    }
+
 private:
     MeasuredData& data_;
     const Node* network_;
@@ -106,17 +117,27 @@ void readWide(const std::vector<TableRow>& rows, Observables& observables, Measu
     // Per column: the observable it measures, and the column of its sd.
     std::vector<std::size_t> observable(header.size(), 0), sdColumn(header.size(), header.size());
     std::vector<bool> isSd(header.size(), false);
+    // First the observables' columns, then each NAME_sd column pairs with
+    // the column of the observable NAME names (by label or model name).
+    for (std::size_t i = 1; i < header.size(); ++i)
+        if (!endsWith(trimmed(header[i]), "_sd")) observable[i] = observables(header[i]);
     for (std::size_t i = 1; i < header.size(); ++i) {
         std::string_view name = trimmed(header[i]);
-        if (endsWith(name, "_sd")) {
-            std::size_t of = columnOf(header, name.substr(0, name.size() - 3));
-            if (of < header.size()) {
-                isSd[i] = true;
-                sdColumn[of] = i;
-                continue;
-            }
+        if (!endsWith(name, "_sd")) continue;
+        std::size_t of = header.size();
+        if (const Observable* measured = observables.find(name.substr(0, name.size() - 3)))
+            for (std::size_t j = 1; j < header.size(); ++j)
+                if (!endsWith(trimmed(header[j]), "_sd") && observable[j] < data.observables.size() &&
+                    data.observables[observable[j]].node == measured->node)
+                    of = j;
+        if (of == header.size()) {
+            observable[i] = observables(header[i]);  // a node labelled so, or an error naming the column
+            continue;
         }
-        observable[i] = observables(header[i]);
+        if (sdColumn[of] < header.size()) at(header[i], "a second standard deviation column of \"" +
+                                                            std::string(trimmed(header[of])) + "\"");
+        isSd[i] = true;
+        sdColumn[of] = i;
     }
     for (std::size_t r = 1; r < rows.size(); ++r) {
         const TableRow& row = rows[r];
