@@ -17,15 +17,17 @@ namespace {
 
 }  // namespace
 
-ValueChange parseChangeOption(std::string_view text, std::string_view option) {
+ValueChange parseChangeOption(std::string_view text, const Node* network, std::string_view option) {
     try {
-        return parseValueChange(text);
+        ValueChange change = parseValueChange(text);
+        if (network) findValue(change.name, network);
+        return change;
     } catch (const Failure& e) {
         usage(option, text, e.what());
     }
 }
 
-Condition parseConditionOption(std::string_view text, std::string_view option) {
+Condition parseConditionOption(std::string_view text, const Node* network, std::string_view option) {
     std::size_t colon = text.find(':');
     if (colon == std::string_view::npos || colon == 0)
         usage(option, text, "a condition is NAME:CHANGE[,CHANGE...], as in knockout:MEK=0");
@@ -40,6 +42,7 @@ Condition parseConditionOption(std::string_view text, std::string_view option) {
                                     "\" is no change: commas separate changes (for a decimal comma, write a point)");
         try {
             condition.changes.push_back(parseValueChange(change));
+            if (network) findValue(condition.changes.back().name, network);
         } catch (const Failure& e) {
             usage(option, text, e.what());
         }

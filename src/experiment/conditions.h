@@ -23,12 +23,18 @@ struct Condition {
 inline constexpr const char* referenceConditionId = "reference";
 inline Condition referenceCondition() { return Condition{referenceConditionId, {}}; }
 
-// "NAME:CHANGE[,CHANGE...]". Throws Failure (Usage) naming `option` and the text.
-Condition parseConditionOption(std::string_view text, std::string_view option = "--condition");
+// "NAME:CHANGE[,CHANGE...]". Throws Failure (Usage) naming `option` and
+// the text. With `network` (the top-level elements of a parsed network),
+// each name is also resolved against it (findValue), so that a name
+// matching nothing or two elements is told at the option, not later.
+Condition parseConditionOption(std::string_view text, const Node* network = nullptr,
+                               std::string_view option = "--condition");
 
-// A change given as an option's text (`--set e14.k=0.05`): parseValueChange,
-// its failure a Usage one naming the option and the text.
-ValueChange parseChangeOption(std::string_view text, std::string_view option = "--set");
+// A change given as an option's text (`--set e14.k=0.05`): parseValueChange
+// (and findValue with `network`), its failure a Usage one naming the option
+// and the text.
+ValueChange parseChangeOption(std::string_view text, const Node* network = nullptr,
+                              std::string_view option = "--set");
 
 // The table's rows in order. A cell is the value of its column's name
 // (`e14.k*=2` is written as a column "e14.k*" with the factor in the

@@ -34,7 +34,12 @@ ChangedValue& NetworkEdit::entryFor(const ValueName& name, const ValueTarget& ta
 void NetworkEdit::apply(Document& document, const std::vector<ValueChange>& changes) {
     for (const ValueChange& change : changes) {
         ValueTarget target = findValue(change.name, document.first_node());
-        std::string text = changedText(change, target.value ? target.value->value() : nullptr);
+        std::string text;
+        try {
+            text = changedText(change, target.value ? target.value->value() : nullptr);
+        } catch (const Failure& e) {
+            throw Failure(e.cause(), e.what(), target.entry ? startOf(target.entry) : startOf(target.element));
+        }
         ChangedValue& changed = entryFor(change.name, target);
         changed.text = text;
         if (target.value) {

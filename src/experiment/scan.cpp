@@ -5,6 +5,7 @@
 
 #include "base/failure.h"
 #include "network/numbers.h"
+#include "network/value_target.h"
 
 namespace quorvel {
 namespace {
@@ -29,13 +30,14 @@ ValueChange changeAt(const Scan& scan, double value) {
 
 }  // namespace
 
-Scan parseScan(std::string_view text, std::string_view option) {
+Scan parseScan(std::string_view text, const Node* network, std::string_view option) {
     std::size_t equals = text.find('=');
     if (equals == std::string_view::npos)
         usage(option, text, "a scan is NAME=FROM:TO:POINTS:log (or lin), as in e14.k=0.001:0.1:20:log");
     Scan scan;
     try {
         scan.name = parseValueName(text.substr(0, equals));
+        if (network) findValue(scan.name, network);
     } catch (const Failure& e) {
         usage(option, text, e.what());
     }

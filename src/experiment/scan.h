@@ -7,6 +7,7 @@
 
 #include "experiment/conditions.h"
 #include "network/value_change.h"
+#include "xml/xml.h"
 
 namespace quorvel {
 
@@ -19,8 +20,10 @@ struct Scan {
 };
 
 // Throws Failure (Usage) naming `option` and the text: a malformed text,
-// fewer than 2 points, a log scan through 0, or a point its field refuses.
-Scan parseScan(std::string_view text, std::string_view option = "--scan");
+// fewer than 2 points, a log scan through 0, a point its field refuses, or
+// (with `network`, as parseConditionOption) a name the network resolves
+// to no element or two.
+Scan parseScan(std::string_view text, const Node* network = nullptr, std::string_view option = "--scan");
 
 // The points, `from` and `to` exactly, the rest between.
 std::vector<double> scanPoints(const Scan& scan);

@@ -1,4 +1,5 @@
 // Conditions from options and tables, and scans, with their located errors.
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -27,11 +28,17 @@ TEST(ConditionOption, ReadsNameAndChanges) {
         const char* text;
         const char* words;
     } bad[] = {{"MEK=0", "is NAME:CHANGE"}, {":MEK=0", "is NAME:CHANGE"}, {"ko:", "has no change"},
-               {"ko:e1.k=0,05", "--condition \"ko:e1.k=0,05\": \"05\" is no change: commas separate"}};
+               {"ko:e1.k=0,05", "--condition \"ko:e1.k=0,05\": \"05\" is no change: commas separate"},
+               {"ko:MEK=0,Mek.levels=2", "--condition \"ko:MEK=0,Mek.levels=2\": no node is labelled \"Mek\"; did you mean \"MEK\"?"}};
+    Source network;
+    const char* xml = "<graph><node id=\"n1\" label=\"MEK\"><att name=\"initialConcentration\" value=\"1\"/></node>"
+                      "<edge id=\"e1\"><att name=\"k\" value=\"1\"/></edge></graph>";
+    network.assign(xml, std::strlen(xml));
+    auto document = parse(network);
     for (const Bad& b : bad) {
         SCOPED_TRACE(b.text);
         try {
-            parseConditionOption(b.text);
+            parseConditionOption(b.text, document->first_node());
             ADD_FAILURE() << "accepted";
         } catch (const Failure& e) {
             EXPECT_EQ(e.cause(), FailureCause::Usage);

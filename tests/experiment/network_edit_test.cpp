@@ -71,6 +71,20 @@ TEST(NetworkEdit, UnknownNameLeavesNoEdit) {
     EXPECT_EQ(edit.render(loaded.text()), network);
 }
 
+TEST(NetworkEdit, ScalingAValueTheConverterMisreadsFailsAtItsEntry) {
+    std::string text = replaced(network, "\"k\" value=\"2\"", "\"k\" value=\"2,5\"");
+    Parsed loaded(text);
+    NetworkEdit edit;
+    try {
+        edit.apply(*loaded.document, changes({"e2.k*=2"}));
+        ADD_FAILURE() << "scaled";
+    } catch (const Failure& e) {
+        EXPECT_NE(std::string(e.what()).find("\"2,5\" is not a number"), std::string::npos) << e.what();
+        ASSERT_TRUE(loaded.source.contains(e.where()));
+        EXPECT_EQ(loaded.source.positionOf(e.where()).line, 6);
+    }
+}
+
 TEST(ConditionModel, InMemoryChangesGiveTheModelOfTheRenderedBytes) {
     const std::string templates = findTemplateFolder();
     const std::vector<ValueChange> list = changes({"T1=5", "e2.k*=4", "graph.secondsPerPoint=2"});
