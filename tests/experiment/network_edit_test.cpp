@@ -9,6 +9,7 @@
 #include "experiment/condition_model.h"
 #include "experiment/network_edit.h"
 #include "experiment/template_folder.h"
+#include "conversion_run.h"
 #include "xml/parse.h"
 
 namespace quorvel {
@@ -99,6 +100,11 @@ TEST(ConditionModel, InMemoryChangesGiveTheModelOfTheRenderedBytes) {
     buildConditionModel(rendered, edit.render(loaded.text()), {}, templates);
     EXPECT_EQ(changed.modelText, rendered.modelText);
     EXPECT_EQ(changed.queryText, rendered.queryText);
+    // And the converter itself, on the rendered file, writes the same.
+    test::ConversionRun run = test::convertWithShippedTemplates(edit.render(loaded.text()));
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.out, changed.modelText);
+    EXPECT_EQ(run.err, changed.queryText);
 
     ConditionModel reference("net.xgmml");
     buildConditionModel(reference, network, {}, templates);
