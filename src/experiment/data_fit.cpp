@@ -22,28 +22,40 @@ std::vector<double> samplingTimes(const std::vector<double>& grid, const std::ve
     return times;
 }
 
+namespace {
+
+DataFit fitOne(const ExperimentResult& result, const std::vector<double>& times, const MeasuredSeries& s,
+               std::size_t condition) {
+    DataFit fit;
+    fit.condition = condition;
+    fit.observable = s.observable;
+    bool weighted = true;
+    double chi = 0;
+    for (const MeasuredPoint& p : s.points) {
+        const auto at = std::lower_bound(times.begin(), times.end(), p.time);
+        if (at == times.end() || *at != p.time) continue;  // beyond the horizon
+        const auto point = static_cast<std::size_t>(at - times.begin());
+        const double d = p.value - result.conditions[condition].runs.statistics.at(s.observable, point).mean;
+        fit.sumSquares += d * d;
+        if (p.sd > 0) chi += d * d / (p.sd * p.sd);
+        else weighted = false;
+        ++fit.points;
+    }
+    if (weighted && fit.points > 0) fit.chiSquare = chi;
+    return fit;
+}
+
+}  // namespace
+
 std::vector<DataFit> fitData(const ExperimentResult& result, const std::vector<double>& times,
                              const std::vector<MeasuredSeries>& data) {
     std::vector<DataFit> fits;
     for (const MeasuredSeries& s : data) {
-        DataFit fit;
-        fit.condition = s.condition;
-        fit.observable = s.observable;
-        bool weighted = true;
-        double chi = 0;
-        for (const MeasuredPoint& p : s.points) {
-            const auto at = std::lower_bound(times.begin(), times.end(), p.time);
-            if (at == times.end() || *at != p.time) continue;  // beyond the horizon
-            const double mean = result.conditions[s.condition].runs.statistics.at(s.observable,
-                                                                                  static_cast<std::size_t>(at - times.begin())).mean;
-            const double d = p.value - mean;
-            fit.sumSquares += d * d;
-            if (p.sd > 0) chi += d * d / (p.sd * p.sd);
-            else weighted = false;
-            ++fit.points;
+        if (!s.everyCondition) {
+            fits.push_back(fitOne(result, times, s, s.condition));
+            continue;
         }
-        if (weighted && fit.points > 0) fit.chiSquare = chi;
-        fits.push_back(fit);
+        for (std::size_t c = 0; c < result.conditions.size(); ++c) fits.push_back(fitOne(result, times, s, c));
     }
     return fits;
 }

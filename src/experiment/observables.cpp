@@ -4,7 +4,7 @@
 #include <set>
 
 #include "base/failure.h"
-#include "experiment/candidates.h"
+#include "network/observable.h"
 #include "network/attribute_lookup.h"
 #include "network/numbers.h"
 #include "network/reactant_name.h"
@@ -35,17 +35,17 @@ std::vector<Observable> readObservables(const Network& network, const verify::Mo
     return list;
 }
 
-std::size_t findObservable(const std::vector<Observable>& observables, const std::string& name, const std::string& what) {
-    std::vector<std::size_t> found;
+std::size_t findObservable(const std::vector<Observable>& observables, const std::string& name, const std::string& what,
+                           const Node* first) {
+    quorvel::Observable found;
+    try {
+        found = quorvel::findObservable(name, first);
+    } catch (const Failure& e) {
+        throw Failure(FailureCause::Usage, what + ": " + e.what());
+    }
     for (std::size_t i = 0; i < observables.size(); ++i)
-        if (observables[i].label == name || observables[i].modelName == name) found.push_back(i);
-    if (found.size() == 1) return found[0];
-    std::vector<std::string> labels;
-    for (const Observable& o : observables) labels.push_back(o.label);
-    if (found.empty())
-        throw Failure(FailureCause::Usage, what + ": no node is named \"" + name + "\"" + didYouMean(name, labels));
-    throw Failure(FailureCause::Usage, what + ": \"" + name + "\" names two nodes: " + observables[found[0]].label +
-                                           " and " + observables[found[1]].label + "; use the label");
+        if (observables[i].modelName == found.modelName) return i;
+    throw Failure(FailureCause::Usage, what + ": " + found.label + " is not among the nodes reported (--observe)");
 }
 
 std::vector<std::uint32_t> observableSlots(const std::vector<Observable>& observables, const verify::Model& model) {

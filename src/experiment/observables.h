@@ -1,4 +1,4 @@
-// What an experiment watches: one observable per reactant node, named by
+// What an experiment reports: one observable per reactant node, named by
 // the node's label in tables and plots, read from the model variable the
 // naming rule gives the node.
 #pragma once
@@ -22,10 +22,13 @@ struct Observable {
 // labels; one per reactant (the first label that names it).
 std::vector<Observable> readObservables(const Network& network, const verify::Model& model);
 
-// The observable named `name`, by label or by model name; throws a Usage
-// failure with the candidates when none or two match. `what` says where
-// the name was given ("--observe").
-std::size_t findObservable(const std::vector<Observable>& observables, const std::string& name, const std::string& what);
+// The observable named `name`, by label or by model name, as the network
+// layer's findObservable resolves it among the network's top-level
+// elements from `first`; throws a Usage failure, led by `what` (where the
+// name was given, "--observe"), when it names no node (with the
+// candidates) or one that is not among `observables`.
+std::size_t findObservable(const std::vector<Observable>& observables, const std::string& name, const std::string& what,
+                           const Node* first);
 
 // The int slot of each observable's variable in `model`; throws a Content
 // failure when the model has no such variable (a condition's model that

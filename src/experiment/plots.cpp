@@ -128,9 +128,10 @@ std::string timeCourseScript(const ExperimentResult& result, const std::vector<M
         }
         for (std::size_t d = 0; d < data.size(); ++d) {
             if (data[d].observable != o) continue;
+            const bool every = data[d].everyCondition;
             s << separator << "$d" << d << " using 1:2:3 with yerrorbars pt 7 ps 0.6 lc rgb "
-              << quoted(seriesColour(data[d].condition)) << " title "
-              << quoted(result.conditions[data[d].condition].name + " (data)");
+              << quoted(every ? "#000000" : seriesColour(data[d].condition)) << " title "
+              << quoted(every ? std::string("data") : result.conditions[data[d].condition].name + " (data)");
         }
         s << "\n";
     }

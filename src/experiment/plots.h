@@ -18,9 +18,10 @@ struct MeasuredPoint {
     double sd = 0;
 };
 
-// One condition's measurements of one observable.
+// One condition's measurements of one observable, or every condition's.
 struct MeasuredSeries {
     std::size_t condition = 0;
+    bool everyCondition = false;  // a wide table's: compared with every condition, drawn once
     std::size_t observable = 0;
     std::vector<MeasuredPoint> points;
 };

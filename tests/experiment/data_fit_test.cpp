@@ -8,8 +8,8 @@ namespace {
 
 TEST(DataFit, ComparesAtTheMeasuredTimesWhichTheRunsSample) {
     const std::vector<MeasuredSeries> data{
-        {0, 0, {{5, 4, 1}, {10, 6, 2}, {99, 1, 1}}},  // 5 is off the grid; 99 beyond the horizon
-        {0, 0, {{5, 3, 0}}},                          // no sd: no chi-square
+        {0, false, 0, {{5, 4, 1}, {10, 6, 2}, {99, 1, 1}}},  // 5 is off the grid; 99 beyond the horizon
+        {0, false, 0, {{5, 3, 0}}},                          // no sd: no chi-square
     };
     std::vector<std::size_t> points;
     const std::vector<double> times = samplingTimes({0, 10, 20}, data, points);

@@ -173,7 +173,7 @@ std::unique_ptr<Document> drawn(const std::string& script, std::optional<Source>
 TEST(Plots, TimeCoursesShowPanelsSeriesRangesAndDataPoints) {
     if (!canRun("gnuplot")) GTEST_SKIP() << "gnuplot is not installed";
     const ExperimentResult result = smallResult();
-    const std::vector<MeasuredSeries> data{{1, 0, {{5, 4, 1}, {15, 6, 0.5}}}};
+    const std::vector<MeasuredSeries> data{{1, false, 0, {{5, 4, 1}, {15, 6, 0.5}}}};
     std::optional<Source> source;
     const auto document = drawn(timeCourseScript(result, data, Drawing::Svg), source);
     SvgReader svg;

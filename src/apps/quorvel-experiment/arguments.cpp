@@ -52,6 +52,15 @@ std::vector<OptionSpec> experimentOptions() {
     return {
         {"--out", nullptr, "DIR", "write the tables and plots into DIR (default: NETWORK-experiment)"},
         {"--force", nullptr, nullptr, "write into an existing folder that is not empty"},
+        {"--templates", nullptr, "DIR", "the converter's templates (default: the installed ones)"},
+        {nullptr, nullptr, nullptr, "Conditions:"},
+        {"--set", nullptr, "CHANGE", "change a value in every condition: MEK=0, MEK.levels=20,\n"
+                                     "e14.k=0.05, e14.k*=2, graph.timeScaleFactor=60 (repeatable)"},
+        {"--condition", nullptr, "NAME:CHANGE[,CHANGE...]", "a condition besides the reference (repeatable)"},
+        {"--conditions", nullptr, "FILE", "conditions from a table (TSV: conditionId, then one column\n"
+                                          "per value)"},
+        {"--scan", nullptr, "NAME=FROM:TO:N:log|lin", "one condition per point (repeatable: a grid)"},
+        {"--data", nullptr, "FILE", "measured data, drawn on the plots and compared in fit.tsv"},
         {nullptr, nullptr, nullptr, "Runs:"},
         {"--until", nullptr, "T", "run up to model time T (default: the network's horizon, 200)"},
         {"--runs", nullptr, "N", "runs per condition (default 1000)"},
@@ -122,6 +131,21 @@ ExperimentArguments readExperimentArguments(const CommandLine& line) {
             a.csv = true;
         } else if (arg.is("--no-plots")) {
             a.plots = false;
+        } else if (arg.is("--set")) {
+            a.sets.push_back(NamedArgument{arg.value, 0, arg.index});
+        } else if (arg.is("--condition")) {
+            a.conditions.push_back(NamedArgument{arg.value, 0, arg.index});
+        } else if (arg.is("--conditions")) {
+            if (!*arg.value) throw ArgumentError(arg.index, "--conditions needs a file name");
+            a.conditionTables.push_back(NamedArgument{arg.value, 0, arg.index});
+        } else if (arg.is("--scan")) {
+            a.scans.push_back(NamedArgument{arg.value, 0, arg.index});
+        } else if (arg.is("--data")) {
+            if (!*arg.value) throw ArgumentError(arg.index, "--data needs a file name");
+            a.data.push_back(NamedArgument{arg.value, 0, arg.index});
+        } else if (arg.is("--templates")) {
+            if (!*arg.value) throw ArgumentError(arg.index, "--templates needs a folder");
+            a.templates = arg.value;
         } else if (arg.is("--gnuplot")) {
             a.gnuplot = arg.value;
         } else if (!haveNetwork) {

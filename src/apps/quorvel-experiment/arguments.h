@@ -29,6 +29,14 @@ struct ExperimentArguments {
     std::size_t grid = 200;
     std::vector<NamedArgument> thresholds;
     std::vector<NamedArgument> observe;
+    // Changes and conditions, read once the network is (their names are
+    // resolved against it).
+    std::vector<NamedArgument> sets;
+    std::vector<NamedArgument> conditions;
+    std::vector<NamedArgument> conditionTables;
+    std::vector<NamedArgument> scans;
+    std::vector<NamedArgument> data;
+    std::string templates;
     bool json = false;
     bool csv = false;
     bool plots = true;

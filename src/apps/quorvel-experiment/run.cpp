@@ -2,6 +2,7 @@
 
 #include "apps/quorvel-experiment/arguments.h"
 #include "apps/quorvel-experiment/exit_status.h"
+#include "apps/quorvel-experiment/setup.h"
 
 #include <cctype>
 #include <cstring>
@@ -21,7 +22,6 @@
 #include "experiment/condition_runs.h"
 #include "experiment/data_fit.h"
 #include "experiment/experiment_result.h"
-#include "experiment/network_model.h"
 #include "experiment/observables.h"
 #include "experiment/output_folder.h"
 #include "experiment/plots.h"
@@ -58,43 +58,6 @@ std::string baseName(const std::string& path) {
 }
 
 std::string runsText(std::uint64_t n) { return std::to_string(n) + (n == 1 ? " run" : " runs"); }
-
-// The observables the tables report, and the thresholds on them; a name
-// that matches no node is an error at its argument.
-void chooseObservables(const ExperimentArguments& a, const std::vector<experiment::Observable>& all,
-                       experiment::ExperimentResult& result) {
-    try {
-        if (a.observe.empty()) {
-            result.observables = all;
-        } else {
-            for (const NamedArgument& n : a.observe) {
-                try {
-                    const experiment::Observable& o = all[experiment::findObservable(all, n.name, "--observe")];
-                    bool twice = false;
-                    for (const auto& chosen : result.observables) twice = twice || chosen.label == o.label;
-                    if (twice) throw ArgumentError(n.index, "--observe names " + o.label + " twice");
-                    result.observables.push_back(o);
-                } catch (const Failure& e) {
-                    throw ArgumentError(n.index, e.what());
-                }
-            }
-        }
-        result.thresholds.assign(result.observables.size(), std::nullopt);
-        for (const NamedArgument& t : a.thresholds) {
-            std::size_t o;
-            try {
-                o = experiment::findObservable(result.observables, t.name, "--threshold");
-            } catch (const Failure& e) {
-                throw ArgumentError(t.index, e.what());
-            }
-            if (result.thresholds[o])
-                throw ArgumentError(t.index, "--threshold: " + result.observables[o].label + " has a threshold already");
-            result.thresholds[o] = experiment::Threshold{o, t.level};
-        }
-    } catch (const ArgumentError&) {
-        throw;
-    }
-}
 
 // A failure to write one of the folder's files, named by where it would
 // have gone rather than by the hidden folder.
@@ -169,7 +132,7 @@ int runExperiment(int argc, char** argv, std::ostream& out, std::ostream& err, s
                   std::atomic<bool>* running) {
     const std::vector<OptionSpec> options = experimentOptions();
     ExperimentArguments args;
-    std::unique_ptr<experiment::NetworkModel> network;
+    Setup setup;
     auto argumentError = [&](const ArgumentError& e) {
         out.flush();
         reportArgumentError(err, text, e);
@@ -188,13 +151,8 @@ int runExperiment(int argc, char** argv, std::ostream& out, std::ostream& err, s
 
     auto fail = [&](const char* where, const std::string& message, int status) {
         out.flush();
-        const Source* at = nullptr;
-        if (network && network->conversion.source.loaded() && network->conversion.source.contains(where))
-            at = &network->conversion.source;
-        else if (network && network->modelText && network->modelText->contains(where))
-            at = &*network->modelText;
-        else if (network)
-            at = &network->conversion.source;
+        const Source* at = setup.sourceOf(where);
+        if (!at && setup.file && setup.file->import.source.loaded()) at = &setup.file->import.source;
         report(err, program, at, where, Severity::Error, message);
         return status;
     };
@@ -208,26 +166,24 @@ int runExperiment(int argc, char** argv, std::ostream& out, std::ostream& err, s
         }
     };
     try {
-        network = std::make_unique<experiment::NetworkModel>(args.network);
-        experiment::loadNetworkModel(*network);
-        experiment::ExperimentResult result;
-        result.network = baseName(args.network);
-        result.seed = args.seed;
         try {
-            chooseObservables(args, experiment::readObservables(network->conversion.network, network->model), result);
+            prepareExperiment(args, setup);
         } catch (const ArgumentError& e) {
             return argumentError(e);
         }
-        if (result.observables.empty())
-            throw Failure(FailureCause::Content, "the network has no node whose level could be reported");
+        experiment::ExperimentResult result;
+        result.network = baseName(args.network);
+        result.seed = args.seed;
+        result.unit = setup.unit;
+        result.observables = setup.observables;
+        result.thresholds = setup.thresholds;
 
         experiment::RunPlan plan;
-        plan.until = args.until > 0 ? args.until : simulationHorizon;
+        plan.until = setup.until;
         plan.runs = args.runs;
         plan.seed = args.seed;
         plan.threads = args.threads;
-        const std::vector<experiment::MeasuredSeries> data;
-        plan.grid = experiment::samplingTimes(experiment::timeGrid(plan.until, args.grid), data, result.gridPoints);
+        plan.grid = experiment::samplingTimes(experiment::timeGrid(plan.until, args.grid), setup.data, result.gridPoints);
         plan.stop = stop;
         plan.progressFd = 2;
         result.times = plan.grid;
@@ -246,15 +202,6 @@ int runExperiment(int argc, char** argv, std::ostream& out, std::ostream& err, s
         std::vector<std::int32_t> levels;
         for (const auto& o : result.observables) levels.push_back(o.levels);
 
-        // Conditions: the unchanged network.
-        struct Planned {
-            std::string name;
-            const verify::Model* model;
-            std::vector<std::uint32_t> slots;
-        };
-        std::vector<Planned> conditions{{"reference", &network->model, {}}};
-        for (Planned& c : conditions) c.slots = experiment::observableSlots(result.observables, *c.model);
-
         // From here a Ctrl-C stops the experiment rather than the process,
         // so that the hidden folder goes with it.
         const Running marked(running);
@@ -265,36 +212,38 @@ int runExperiment(int argc, char** argv, std::ostream& out, std::ostream& err, s
             csvFile.emplace(folder.file("runs.csv"));
             csv.emplace(csvFile->stream(), result.observables, result.times, result.gridPoints, result.unit);
         }
-        {
-            for (const Planned& c : conditions) {
-                experiment::RunSink sink;
-                if (csv)
-                    sink = [&](std::uint64_t run, const std::vector<std::int32_t>& values) {
-                        csv->write(c.name, run, values);
-                    };
-                experiment::ConditionResult r{c.name, {}, experiment::runCondition(*c.model, c.slots, levels, plan, c.name, sink), {}};
-                const bool interrupted = r.runs.interrupted;
-                result.conditions.push_back(std::move(r));
-                if (interrupted) {
-                    std::string finished;
-                    for (std::size_t i = 0; i + 1 < result.conditions.size(); ++i)
-                        finished += (i ? ", " : "") + result.conditions[i].name;
-                    const auto& last = result.conditions.back();
-                    std::string message = "interrupted: ";
-                    message += finished.empty() ? "no condition finished" : "finished " + finished;
-                    message += "; " + last.name + " stopped after " + runsText(last.runs.runsDone) + " of " +
-                               std::to_string(plan.runs) + "; " +
-                               std::to_string(conditions.size() - result.conditions.size()) +
-                               " not begun; nothing was written";
-                    out.flush();
-                    report(err, program, nullptr, nullptr, Severity::Note, message);
-                    return experimentInterruptedStatus;
-                }
+        for (const PlannedCondition& c : setup.conditions) {
+            experiment::RunSink sink;
+            if (csv)
+                sink = [&](std::uint64_t run, const std::vector<std::int32_t>& values) { csv->write(c.name, run, values); };
+            // As long in real time as the reference's runs.
+            experiment::RunPlan own = plan;
+            const double scale = result.unit.factor / c.secondsPerUnit;
+            if (scale != 1) {
+                own.until = plan.until * scale;
+                for (double& t : own.grid) t *= scale;
             }
+            result.conditions.push_back(experiment::ConditionResult{
+                c.name, c.scan, experiment::runCondition(c.model->compiled, c.slots, levels, own, c.name, sink), {}});
+            const experiment::ConditionResult& last = result.conditions.back();
+            if (!last.runs.interrupted) continue;
+            std::string finished;
+            for (std::size_t i = 0; i + 1 < result.conditions.size(); ++i)
+                finished += (i ? ", " : "") + result.conditions[i].name;
+            std::string message = "interrupted: ";
+            message += finished.empty() ? "no condition finished" : "finished " + finished;
+            message += "; " + last.name + " stopped after " + runsText(last.runs.runsDone) + " of " +
+                       std::to_string(plan.runs) + "; " +
+                       std::to_string(setup.conditions.size() - result.conditions.size()) +
+                       " not begun; nothing was written";
+            out.flush();
+            report(err, program, nullptr, nullptr, Severity::Note, message);
+            return experimentInterruptedStatus;
         }
         for (experiment::ConditionResult& c : result.conditions)
             for (std::size_t o = 0; o < result.observables.size(); ++o)
-                c.readouts.push_back(experiment::readout(c.runs.statistics, o, result.times, result.gridPoints, result.thresholds[o]));
+                c.readouts.push_back(
+                    experiment::readout(c.runs.statistics, o, result.times, result.gridPoints, result.thresholds[o]));
 
         if (csvFile) {
             try {
@@ -306,8 +255,8 @@ int runExperiment(int argc, char** argv, std::ostream& out, std::ostream& err, s
         writeTable(folder, "summary.tsv", experiment::writeSummary, result);
         writeTable(folder, "readouts.tsv", experiment::writeReadouts, result);
         if (args.json) writeTable(folder, "readouts.json", experiment::writeReadoutsJson, result);
-        if (!data.empty()) {
-            const std::vector<experiment::DataFit> fits = experiment::fitData(result, result.times, data);
+        if (!setup.data.empty()) {
+            const std::vector<experiment::DataFit> fits = experiment::fitData(result, result.times, setup.data);
             try {
                 ReplacingFile file(folder.file("fit.tsv"));
                 experiment::writeFit(file.stream(), result, fits);
@@ -317,7 +266,7 @@ int runExperiment(int argc, char** argv, std::ostream& out, std::ostream& err, s
                 throw writeFailure(folder, "fit.tsv", e);
             }
         }
-        if (args.plots) drawPlots(folder, result, data, args.gnuplot);
+        if (args.plots) drawPlots(folder, result, setup.data, args.gnuplot);
         folder.commit();
         printSummary(out, result, plan, folder);
         out.flush();
