@@ -53,6 +53,12 @@ std::string conditionList(const ExperimentResult& result) {
     return names;
 }
 
+// The bands' opacity: lighter the more there are, so that where many
+// overlap the sum stays light enough for the lines on it to be read.
+std::string bandTint(std::size_t bands) {
+    return tableNumber(std::min(0.15, 0.5 / static_cast<double>(std::max<std::size_t>(bands, 1))));
+}
+
 std::string timeLabel(const TimeUnit& unit) { return "time (" + unit.name + ")"; }
 
 void layout(std::size_t panels, std::size_t& rows, std::size_t& columns) {
@@ -82,7 +88,7 @@ std::string timeCourseScript(const ExperimentResult& result, const std::vector<M
     s << terminal(drawing, static_cast<int>(440 * columns), static_cast<int>(340 * rows + 40));
     // Every band in a light tint with its edges drawn: where two overlap,
     // both outlines stay visible instead of a muddy mixture.
-    s << "set style fill transparent solid 0.12 noborder\n";
+    s << "set style fill transparent solid " << bandTint(result.conditions.size()) << " noborder\n";
     for (std::size_t o = 0; o < panels; ++o) {
         for (std::size_t c = 0; c < result.conditions.size(); ++c) {
             s << "$c" << c << "o" << o << " << EOD\n";
@@ -113,7 +119,7 @@ std::string timeCourseScript(const ExperimentResult& result, const std::vector<M
           << "set grid\n"
           << "set xrange [0:" << tableNumber(until) << "]\nset xtics autofreq\nset xtics add (" << tableNumber(until) << ")\n"
           << "set yrange [0:" << std::max(obs.levels, 1) << "]\nset ytics autofreq\nset ytics add (" << std::max(obs.levels, 1) << ")\n";
-        if (o == 0) s << "set key top right font ',9' samplen 2\n";
+        if (o == 0) s << "set key top left font ',9' samplen 2\n";
         else s << "unset key\n";
         s << "plot ";
         const char* separator = "";
