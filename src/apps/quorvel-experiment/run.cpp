@@ -4,6 +4,7 @@
 #include "apps/quorvel-experiment/exit_status.h"
 #include "apps/quorvel-experiment/setup.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cstring>
 #include <exception>
@@ -18,7 +19,6 @@
 #include "base/failure.h"
 #include "base/printable.h"
 #include "base/replacing_file.h"
-#include "convert/query_writer.h"
 #include "experiment/condition_runs.h"
 #include "experiment/data_fit.h"
 #include "experiment/experiment_result.h"
@@ -109,9 +109,11 @@ void printSummary(std::ostream& out, const experiment::ExperimentResult& result,
         << (result.conditions.size() == 1 ? " condition" : " conditions") << ", " << runsText(plan.runs)
         << " each up to " << experiment::tableNumber(plan.until * result.unit.factor) << " " << result.unit.name
         << " (seed " << plan.seed << ")\n";
+    // A few nodes per condition: the tables hold the rest.
+    const std::size_t shown = std::min<std::size_t>(result.observables.size(), 6);
     for (const experiment::ConditionResult& c : result.conditions) {
         out << "  " << c.name << ":";
-        for (std::size_t o = 0; o < result.observables.size(); ++o) {
+        for (std::size_t o = 0; o < shown; ++o) {
             const experiment::Readout& r = c.readouts[o];
             out << (o ? "," : "") << " " << result.observables[o].label << " peak "
                 << experiment::tableNumber(r.peak) << " at " << experiment::tableNumber(r.peakTime * result.unit.factor);
@@ -119,6 +121,7 @@ void printSummary(std::ostream& out, const experiment::ExperimentResult& result,
                 out << " (>= " << result.thresholds[o]->level << " with p " << experiment::tableNumber(*r.pThreshold)
                     << ")";
         }
+        if (shown < result.observables.size()) out << ", ... (" << result.observables.size() - shown << " more)";
         out << "\n";
     }
     out << "Written to " << folder.path() << "/:";
