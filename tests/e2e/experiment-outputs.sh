@@ -1,5 +1,7 @@
 #!/usr/bin/env bash
-# What quorvel-experiment leaves when it cannot finish: Ctrl-C during the
+# The tables of an experiment do not depend on the threads (every run's
+# stream is the seed's and its index's); and what quorvel-experiment
+# leaves when it cannot finish: Ctrl-C during the
 # runs (status 130, a note of what finished, no folder), a write that
 # fails under a file size limit (status 5, no folder, no temporary file),
 # and a gnuplot that fails (status 5, the folder of an earlier run as it
@@ -21,6 +23,17 @@ fail() {
 }
 # Every entry of the folder but the inputs, one per line.
 left() { find . -mindepth 1 -maxdepth 2 -not -path './templates*' -not -name net.xgmml -not -name err | sort; }
+
+# One thread and three: the same bytes, over conditions and a scan.
+for j in 1 3; do
+    "$bin" net.xgmml --runs 300 -j $j --out "threads-$j" --no-plots --csv --format json \
+        --condition 'slow:Ras-GTP (phosphorylation) Raf.k*=0.5' --scan 'MEK.levels=5:15:3:lin' >/dev/null 2>err ||
+        { fail "threads $j"; cat err; }
+done
+for table in summary.tsv readouts.tsv readouts.json runs.csv; do
+    cmp -s "threads-1/$table" "threads-3/$table" || fail "threads: $table differs between -j 1 and -j 3"
+done
+rm -rf threads-1 threads-3
 
 # Ctrl-C: the runs are long enough that it comes while they run; the
 # hidden folder appears just before the first run.
