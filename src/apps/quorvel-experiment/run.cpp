@@ -215,7 +215,8 @@ int runExperiment(int argc, char** argv, std::ostream& out, std::ostream& err, s
             csvFile.emplace(folder.file("runs.csv"));
             csv.emplace(csvFile->stream(), result.observables, result.times, result.gridPoints, result.unit);
         }
-        for (const PlannedCondition& c : setup.conditions) {
+        for (PlannedCondition& c : setup.conditions) {
+            setup.buildModel(c);
             experiment::RunSink sink;
             if (csv)
                 sink = [&](std::uint64_t run, const std::vector<std::int32_t>& values) { csv->write(c.name, run, values); };
@@ -228,6 +229,7 @@ int runExperiment(int argc, char** argv, std::ostream& out, std::ostream& err, s
             }
             result.conditions.push_back(experiment::ConditionResult{
                 c.name, c.scan, experiment::runCondition(c.model->compiled, c.slots, levels, own, c.name, sink), {}});
+            c.model.reset();
             const experiment::ConditionResult& last = result.conditions.back();
             if (!last.runs.interrupted) continue;
             std::string finished;

@@ -147,11 +147,8 @@ void prepareExperiment(const ExperimentArguments& a, Setup& setup) {
         addCondition(setup, common, std::move(c), std::move(values), a.scans.back().index);
     }
 
-    const std::string templates = findTemplateFolder(a.templates);
-    for (PlannedCondition& c : setup.conditions) {
-        c.model = std::make_unique<ConditionModel>(a.network);
-        buildConditionModel(*c.model, setup.file->bytes, c.changes, templates);
-    }
+    setup.templates = findTemplateFolder(a.templates);
+    for (PlannedCondition& c : setup.conditions) setup.buildModel(c);
 
     // Times in seconds where the reference network defines them; each
     // condition then runs as long in real time (a changed time setting
@@ -170,6 +167,13 @@ void prepareExperiment(const ExperimentArguments& a, Setup& setup) {
     for (PlannedCondition& c : setup.conditions)
         c.slots = experiment::observableSlots(setup.observables, c.model->compiled);
     readData(a, setup, top);
+    for (PlannedCondition& c : setup.conditions) c.model.reset();
+}
+
+void Setup::buildModel(PlannedCondition& condition) const {
+    if (condition.model) return;
+    condition.model = std::make_unique<ConditionModel>(file->import.source.path());
+    buildConditionModel(*condition.model, file->bytes, condition.changes, templates);
 }
 
 }  // namespace quorvel

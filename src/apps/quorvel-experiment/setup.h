@@ -22,6 +22,9 @@ struct PlannedCondition {
     std::string name;
     std::vector<experiment::ScanValue> scan;
     std::vector<ValueChange> changes;  // --set's, then its own
+    // Built once to find every error before a run, then let go, so that
+    // many conditions of a large network do not hold all their models at
+    // once; built again by buildModel when its turn comes.
     std::unique_ptr<ConditionModel> model;
     std::vector<std::uint32_t> slots;  // of the observables in the model
     double secondsPerUnit = 1;         // of its model time, when the tables show real time
@@ -37,6 +40,10 @@ struct Setup {
     std::vector<experiment::MeasuredSeries> data;  // times in the reference's model time
     experiment::TimeUnit unit;
     double until = 0;  // the reference's model time
+    std::string templates;
+
+    // Builds the condition's model again when it was let go.
+    void buildModel(PlannedCondition& condition) const;
 
     // The loaded text that `where` points into, or null.
     const Source* sourceOf(const char* where) const;
