@@ -1,0 +1,101 @@
+// The mean-field ODE of a model: each process is a reaction that fires at
+// its exponential rate and adds constants to levels, so its expected
+// change of a level per time unit is rate × increment; the ODE sums those
+// over the reactions, with the levels read as continuous.
+//
+// Compiled once per model from the shapes the reader found
+// (program_shape.h) into flat arrays, one record per reaction and its
+// factors, conditions and changes next to each other, so that an
+// evaluation is a loop over arrays and never runs a program.
+//
+// Continuous levels (docs/model.md, "The mean-field ODE"):
+// - a factor of the rate counts as written (X, or L − X), but never below
+//   0; a condition that only says a factor is positive (`X > 0` beside the
+//   factor X, `X < L` beside L − X) is then the factor's own zero and is
+//   not read again;
+// - every other condition holds fully at the levels where it holds and
+//   fades linearly to nothing beyond them: over one level (a level
+//   between n and n + 1 counts as those two levels mixed), or, for a bound
+//   on a level the reaction moves towards it (`C + inc <= L` with inc > 0,
+//   `C + inc >= 0` with inc < 0), over the increment, so that the part of
+//   the step that still fits goes through and the level stops at the
+//   bound itself; such a bound is not read where a factor of the rate is
+//   already 0 at it (an activation's L − C).
+// At every integer state the derivative is exactly the expected change of
+// the stochastic runs, except within an increment of 2 or more of a bound.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "verify/model/model.h"
+#include "verify/ode/ode_system.h"
+
+namespace quorvel::ode {
+
+class MeanField : public OdeSystem {
+public:
+    // Throws Failure (Content, at the process) for a process whose shape
+    // the ODE cannot take: more than one location, more than one
+    // transition, an assignment that is not `x = x + c` on an int, a rate
+    // or guard that is not a product of levels under conditions, a
+    // negative rate.
+    explicit MeanField(const verify::Model& model);
+
+    std::size_t size() const override { return variables_.size(); }
+    void derivative(const double* y, double* dy) const override;
+    bool hasJacobian() const override { return true; }
+    void jacobian(const double* y, double* columns) const override;
+
+    // What y[i] is: an index into Model::variables, an int that some
+    // transition changes.
+    const std::vector<std::uint32_t>& variables() const { return variables_; }
+    // The initial levels, from the model's initialisers.
+    const std::vector<double>& initial() const { return initial_; }
+    std::size_t reactions() const { return reactions_.size(); }
+
+    // The part of a reaction's step that a condition lets through at the
+    // continuous level y: min(1, max(0, (y - lowEdge) · lowSlope)) times
+    // min(1, max(0, (highEdge - y) · highSlope)), so 1 where the
+    // condition holds, 0 from an edge on; or, with notEqual,
+    // min(1, |y - lowEdge|).
+    struct Ramp {
+        std::uint32_t index;
+        bool notEqual;
+        double lowEdge;
+        double lowSlope;
+        double highEdge;
+        double highSlope;
+    };
+    // max(0, constant + sign · y[index]), sign 1 or -1.
+    struct Factor {
+        std::uint32_t index;
+        double sign;
+        double constant;
+    };
+    struct Change {
+        std::uint32_t index;
+        double amount;
+    };
+    // Reaction r's factors, ramps and changes are those from its `first`
+    // up to the next reaction's.
+    struct Reaction {
+        double coefficient;
+        std::uint32_t firstFactor;
+        std::uint32_t firstRamp;
+        std::uint32_t firstChange;
+        std::uint32_t process;  // into Model::processes
+    };
+
+private:
+    std::vector<std::uint32_t> variables_;
+    std::vector<double> initial_;
+    // One more record than reactions, whose `first`s end the last one.
+    std::vector<Reaction> reactions_;
+    std::vector<Factor> factors_;
+    std::vector<Ramp> ramps_;
+    std::vector<Change> changes_;
+};
+
+}  // namespace quorvel::ode
