@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <utility>
 
 #include "base/failure.h"
 #include "verify/model/state_text.h"
@@ -99,48 +100,25 @@ public:
                       changes.end());
         if (coefficient == 0 || changes.empty()) return;
 
-        std::vector<MeanField::Ramp> ramps;
+        Pending pending{p, coefficient, std::move(factors), {}, std::move(changes)};
         for (const Condition& c : conditions) {
             if (c.low > c.high) return;  // folded to false: it never fires
-            const std::uint32_t index = indexOf(c.slot, process, "rate or guard");
-            if (c.notEqual) {
-                ramps.push_back({index, true, static_cast<double>(c.low - c.addend), 0.0, 0.0, 0.0});
-                continue;
-            }
-            // The step this reaction makes on the level: a bound towards
-            // which it moves fades over the step, any other over one level.
-            double step = 0;
-            for (const MeanField::Change& change : changes)
-                if (change.index == index) step = change.amount;
-            const double lowWidth = std::max(1.0, -step), highWidth = std::max(1.0, step);
-            // The levels y with y + addend in low..high; an end at the
-            // 32-bit limit is open.
-            double lowEdge = c.low <= intMin ? -infinity : static_cast<double>(c.low - c.addend) - lowWidth;
-            double highEdge = c.high >= intMax ? infinity : static_cast<double>(c.high - c.addend) + highWidth;
-            const verify::Variable& v = model_.variables[variables[index]];
-            for (const MeanField::Factor& f : factors) {
-                if (f.index != index) continue;
-                // y >= 1 beside the factor y, y <= K - 1 beside K - y, or a
-                // bound the factor's zero already stops the level at.
-                if (f.sign > 0 && (c.low - c.addend == 1 || lowEdge == 0)) lowEdge = -infinity;
-                if (f.sign < 0 && (c.high - c.addend == f.constant - 1 || highEdge == f.constant)) highEdge = infinity;
-            }
-            // An end beyond the declared range never bites.
-            if (lowEdge + lowWidth <= v.low) lowEdge = -infinity;
-            if (highEdge - highWidth >= v.high) highEdge = infinity;
-            if (lowEdge == -infinity && highEdge == infinity) continue;
-            ramps.push_back({index, false, lowEdge, 1 / lowWidth, highEdge, 1 / highWidth});
+            pending.conditions.push_back({indexOf(c.slot, process, "rate or guard"), c});
         }
-
-        reactions.push_back({coefficient, static_cast<std::uint32_t>(this->factors.size()),
-                             static_cast<std::uint32_t>(this->ramps.size()),
-                             static_cast<std::uint32_t>(this->changes.size()), p});
-        this->factors.insert(this->factors.end(), factors.begin(), factors.end());
-        this->ramps.insert(this->ramps.end(), ramps.begin(), ramps.end());
-        this->changes.insert(this->changes.end(), changes.begin(), changes.end());
+        pending_.push_back(std::move(pending));
     }
 
+    // The ramps of every reaction, once the levels' reach is known.
     void end() {
+        reach();
+        for (const Pending& r : pending_) {
+            const std::uint32_t firstRamp = static_cast<std::uint32_t>(ramps.size());
+            for (const auto& [index, c] : r.conditions) ramp(r, index, c);
+            reactions.push_back({r.coefficient, static_cast<std::uint32_t>(factors.size()), firstRamp,
+                                 static_cast<std::uint32_t>(changes.size()), r.process});
+            factors.insert(factors.end(), r.factors.begin(), r.factors.end());
+            changes.insert(changes.end(), r.changes.begin(), r.changes.end());
+        }
         reactions.push_back({0, static_cast<std::uint32_t>(factors.size()), static_cast<std::uint32_t>(ramps.size()),
                              static_cast<std::uint32_t>(changes.size()), 0});
     }
@@ -153,6 +131,72 @@ public:
     std::vector<MeanField::Change> changes;
 
 private:
+    struct Pending {
+        std::uint32_t process;
+        double coefficient;
+        std::vector<MeanField::Factor> factors;
+        std::vector<std::pair<std::uint32_t, Condition>> conditions;  // on y[first]
+        std::vector<MeanField::Change> changes;
+    };
+
+    // The levels each y can reach: between its initial level and where
+    // the reactions that move it stop (the bounds they test, the zeros of
+    // their factors), or its declared range when one of them has no such
+    // stop. A condition that holds over all of it is not read.
+    void reach() {
+        lowest_.assign(initial.begin(), initial.end());
+        highest_.assign(initial.begin(), initial.end());
+        for (const Pending& r : pending_) {
+            for (const MeanField::Change& change : r.changes) {
+                const double c = change.amount;
+                double stop = c > 0 ? infinity : -infinity;
+                for (const auto& [index, condition] : r.conditions) {
+                    if (index != change.index || condition.notEqual) continue;
+                    if (c > 0 && condition.high < intMax)
+                        stop = std::min(stop, static_cast<double>(condition.high - condition.addend) + c);
+                    if (c < 0 && condition.low > intMin)
+                        stop = std::max(stop, static_cast<double>(condition.low - condition.addend) + c);
+                }
+                for (const MeanField::Factor& f : r.factors) {
+                    if (f.index != change.index) continue;
+                    if (c > 0 && f.sign < 0) stop = std::min(stop, f.constant);
+                    if (c < 0 && f.sign > 0) stop = std::max(stop, 0.0);
+                }
+                const verify::Variable& v = model_.variables[variables[change.index]];
+                if (c > 0) highest_[change.index] = std::max(highest_[change.index], std::min<double>(stop, v.high));
+                else lowest_[change.index] = std::min(lowest_[change.index], std::max<double>(stop, v.low));
+            }
+        }
+    }
+
+    void ramp(const Pending& r, std::uint32_t index, const Condition& c) {
+        if (c.notEqual) {
+            ramps.push_back({index, true, static_cast<double>(c.low - c.addend), 0.0, 0.0, 0.0});
+            return;
+        }
+        // The step this reaction makes on the level: a bound towards which
+        // it moves fades over the step, any other over one level.
+        double step = 0;
+        for (const MeanField::Change& change : r.changes)
+            if (change.index == index) step = change.amount;
+        const double lowWidth = std::max(1.0, -step), highWidth = std::max(1.0, step);
+        // The levels y with y + addend in low..high; an end at the 32-bit
+        // limit is open.
+        double lowEdge = c.low <= intMin ? -infinity : static_cast<double>(c.low - c.addend) - lowWidth;
+        double highEdge = c.high >= intMax ? infinity : static_cast<double>(c.high - c.addend) + highWidth;
+        for (const MeanField::Factor& f : r.factors) {
+            if (f.index != index) continue;
+            // y >= 1 beside the factor y, y <= K - 1 beside K - y, or a
+            // bound the factor's zero already stops the level at.
+            if (f.sign > 0 && (c.low - c.addend == 1 || lowEdge == 0)) lowEdge = -infinity;
+            if (f.sign < 0 && (c.high - c.addend == f.constant - 1 || highEdge == f.constant)) highEdge = infinity;
+        }
+        if (lowEdge + lowWidth <= lowest_[index]) lowEdge = -infinity;
+        if (highEdge - highWidth >= highest_[index]) highEdge = infinity;
+        if (lowEdge == -infinity && highEdge == infinity) return;
+        ramps.push_back({index, false, lowEdge, 1 / lowWidth, highEdge, 1 / highWidth});
+    }
+
     std::uint32_t indexOf(std::uint32_t slot, const Process& process, const char* what) {
         const std::int32_t index = slot < indexOfSlot_.size() ? indexOfSlot_[slot] : -1;
         if (index >= 0) return static_cast<std::uint32_t>(index);
@@ -164,6 +208,8 @@ private:
 
     const Model& model_;
     std::vector<std::int32_t> indexOfSlot_;
+    std::vector<Pending> pending_;
+    std::vector<double> lowest_, highest_;
 };
 
 // A ramp's value at y, and its slope.

@@ -10,8 +10,12 @@
 
 #include "network_models.h"
 #include "verify/model/evaluator.h"
+#include "verify/model/state_text.h"
 #include "verify/ode/mean_field.h"
 #include "verify/ode/mean_field_solution.h"
+#include "verify/stochastic/race_tables.h"
+#include "verify/stochastic/random_stream.h"
+#include "verify/stochastic/simulator.h"
 #include "verify_support.h"
 
 namespace quorvel::test {
@@ -155,33 +159,42 @@ std::vector<std::string> exampleModels() {
     return texts;
 }
 
-// At integer levels the continuous reading is the discrete one: the
-// derivative is the runs' expected change, in every state, bounds and
-// the ends of the levels included (for steps of 1, which is all the
+// The states a few runs visit.
+class StateCollector : public stochastic::RunObserver {
+public:
+    bool observe(double, const verify::State& state, std::int64_t) override {
+        states.push_back(state);
+        return false;
+    }
+    std::vector<verify::State> states;
+};
+
+// At integer levels the continuous reading is the discrete one: in every
+// state the runs visit, the derivative is their expected change, bounds
+// and the ends of the levels included (for steps of 1, which is all the
 // examples have; a bound on a step of 2 or more fades over the step).
 TEST(MeanFieldOde, AtIntegerStatesTheDerivativeIsTheRunsExpectedChange) {
-    std::mt19937 random(11);
     for (const std::string& text : exampleModels()) {
         auto loaded = verify::test::loadModel(text);
         const verify::Model& model = loaded->model;
         const MeanField field(model);
         ASSERT_GT(field.size(), 0u);
-        verify::State state = verify::initialState(model);
+        stochastic::RaceTables tables(model);
+        stochastic::Simulator simulator(model, tables);
+        StateCollector collector;
+        for (std::uint64_t run = 0; run < 30; ++run) {
+            stochastic::RandomStream random(9, run);
+            simulator.run(random, 400, collector);
+        }
+        ASSERT_GT(collector.states.size(), 100u);
         std::vector<double> y(field.size()), dy(field.size());
-        for (int sample = 0; sample < 300; ++sample) {
-            for (std::size_t i = 0; i < field.size(); ++i) {
-                const verify::Variable& v = model.variables[field.variables()[i]];
-                // Levels of converted models lie in 0..L, L at most 15 here;
-                // a few beyond, where every guard is false.
-                const int level = std::uniform_int_distribution<int>(0, 17)(random);
-                state.ints[v.slot] = level;
-                y[i] = level;
-            }
+        for (const verify::State& state : collector.states) {
+            for (std::size_t i = 0; i < field.size(); ++i) y[i] = state.ints[model.variables[field.variables()[i]].slot];
             field.derivative(y.data(), dy.data());
             const std::vector<double> expected = expectedChange(model, field, state);
             for (std::size_t i = 0; i < field.size(); ++i)
                 ASSERT_NEAR(dy[i], expected[i], 1e-12 * (1 + std::fabs(expected[i])))
-                    << model.variables[field.variables()[i]].name << " in " << sample;
+                    << model.variables[field.variables()[i]].name << " in " << verify::describeState(model, state.ints.data());
         }
     }
 }
