@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <limits>
 #include <utility>
 
@@ -24,6 +25,12 @@ constexpr std::int64_t intMax = std::numeric_limits<std::int32_t>::max();
 [[noreturn]] void refuse(const Process& p, const std::string& why) {
     throw Failure(FailureCause::Content, "the mean-field ODE cannot take " + verify::processTitle(p) + ": " + why,
                   p.where);
+}
+
+std::string numberText(double value) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%g", value);
+    return text;
 }
 
 class Compiler {
@@ -75,13 +82,17 @@ public:
                 refuse(process, "its rate is not a product of levels and constants under conditions");
             }
         }
-        if (!(coefficient >= 0) || std::isinf(coefficient))
-            refuse(process, "its rate has the factor " + std::to_string(coefficient) + ", and a rate must be at least 0");
         if (!t.guard.empty()) {
             const ProgramShape& guard = t.guard.shape;
             if (!guard.onlyConditions) refuse(process, "its guard is not a conjunction of bounds on levels");
             conditions.insert(conditions.end(), guard.conditions.begin(), guard.conditions.end());
         }
+        // A condition folded to false (of levels no reaction changes): it
+        // never fires, whatever its factors.
+        for (const Condition& c : conditions)
+            if (c.low > c.high) return;
+        if (!(coefficient >= 0) || std::isinf(coefficient))
+            refuse(process, "its rate has the factor " + numberText(coefficient) + ", and a rate must be at least 0");
 
         std::vector<MeanField::Change> changes;
         for (const verify::Assignment& a : t.assignments) {
@@ -100,10 +111,26 @@ public:
                       changes.end());
         if (coefficient == 0 || changes.empty()) return;
 
+        // The rate repeats the guard's conditions (quorvel's `G ? … : 0.0`
+        // with the guard G): conditions on one sum are one, read once.
         Pending pending{p, coefficient, std::move(factors), {}, std::move(changes)};
         for (const Condition& c : conditions) {
-            if (c.low > c.high) return;  // folded to false: it never fires
-            pending.conditions.push_back({indexOf(c.slot, process, "rate or guard"), c});
+            const std::uint32_t index = indexOf(c.slot, process, "rate or guard");
+            auto same = std::find_if(pending.conditions.begin(), pending.conditions.end(), [&](const auto& other) {
+                return other.second.slot == c.slot && other.second.addend == c.addend && !other.second.notEqual &&
+                       !c.notEqual;
+            });
+            if (same == pending.conditions.end()) {
+                if (!c.notEqual || std::none_of(pending.conditions.begin(), pending.conditions.end(), [&](const auto& o) {
+                        return o.second.slot == c.slot && o.second.addend == c.addend && o.second.notEqual &&
+                               o.second.low == c.low;
+                    }))
+                    pending.conditions.push_back({index, c});
+                continue;
+            }
+            same->second.low = std::max(same->second.low, c.low);
+            same->second.high = std::min(same->second.high, c.high);
+            if (same->second.low > same->second.high) return;  // they never hold together
         }
         pending_.push_back(std::move(pending));
     }

@@ -53,7 +53,10 @@ public:
     const std::vector<std::uint32_t>& variables() const { return variables_; }
     // The initial levels, from the model's initialisers.
     const std::vector<double>& initial() const { return initial_; }
-    std::size_t reactions() const { return reactions_.size(); }
+    // The reactions that can fire, each a process (an index into
+    // Model::processes).
+    std::size_t reactions() const { return reactions_.size() - 1; }
+    std::uint32_t processOf(std::size_t reaction) const { return reactions_[reaction].process; }
 
     // The part of a reaction's step that a condition lets through at the
     // continuous level y: min(1, max(0, (y - lowEdge) · lowSlope)) times

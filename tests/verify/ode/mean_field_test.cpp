@@ -62,6 +62,12 @@ const ClosedForm closedForms[] = {
          const double a = 0.0333333 * 6.0 * 3, b = 0.0333333 * 4.5 * 2;
          return 10 * a / (a + b) * (1 - std::exp(-(a + b) * t));
      }},
+    // The guard's bound, which the rate repeats, read once: A = 0.5 t up
+    // to 4, then 5 - e^{-0.5 (t - 8)}.
+    {"production up to a bound: A' = k s E, fading over the last level",
+     {{"A", 0, 5}, {"E", 2, 15}},
+     {{"0", "E", "", "A", 0.5, 1}},
+     [](double t) { return t <= 8 ? 0.5 * t : 5 - std::exp(-0.5 * (t - 8)); }},
     {"an increment of 2: A' = 2 k s E (L - A)",
      {{"A", 0, 20}, {"E", 4, 15}},
      {{"1", "E", "", "A", 1.5, 2}},
@@ -69,7 +75,7 @@ const ClosedForm closedForms[] = {
 };
 
 TEST(MeanFieldOde, ConvertedNetworksFollowTheirClosedForms) {
-    const std::vector<double> times = {0, 0.3, 1, 2.5, 10, 40};
+    const std::vector<double> times = {0, 0.3, 1, 2.5, 8, 10, 40};
     for (const ClosedForm& c : closedForms) {
         auto loaded = networkModel(c.species, c.reactions);
         const OdeSolution s = solveMeanField(loaded->model, times, OdeOptions{});
