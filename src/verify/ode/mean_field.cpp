@@ -27,21 +27,33 @@ constexpr std::int64_t intMax = std::numeric_limits<std::int32_t>::max();
                   p.where);
 }
 
+using Change = MeanField::Change;
+using Term = MeanField::Term;
+
+// A factor of the rate as written: constant + sign · y[index].
+struct Factor {
+    std::uint32_t index;
+    double sign;
+    double constant;
+};
+
 std::string numberText(double value) {
     char text[32];
     std::snprintf(text, sizeof text, "%g", value);
     return text;
 }
 
-class Compiler {
+}  // namespace
+
+class MeanFieldCompiler {
 public:
-    explicit Compiler(const Model& model) : model_(model), indexOfSlot_(model.intSlots, -1) {
+    MeanFieldCompiler(const Model& model, MeanField& out) : model_(model), out_(out), indexOfSlot_(model.intSlots, -1) {
         for (std::uint32_t v = 0; v < model.variables.size(); ++v) {
             const verify::Variable& variable = model.variables[v];
             if (variable.kind != verify::VariableKind::Int || !variable.assigned) continue;
-            indexOfSlot_[variable.slot] = static_cast<std::int32_t>(variables.size());
-            variables.push_back(v);
-            initial.push_back(variable.initial);
+            indexOfSlot_[variable.slot] = static_cast<std::int32_t>(out_.variables_.size());
+            out_.variables_.push_back(v);
+            out_.initial_.push_back(variable.initial);
         }
     }
 
@@ -60,7 +72,7 @@ public:
 
         double coefficient = 1;
         std::vector<Condition> conditions;
-        std::vector<MeanField::Factor> factors;
+        std::vector<Factor> factors;
         const verify::Program& rate = process.locations[0].rate;
         if (!rate.empty()) {
             const ProgramShape& shape = rate.shape;
@@ -94,7 +106,7 @@ public:
         if (!(coefficient >= 0) || std::isinf(coefficient))
             refuse(process, "its rate has the factor " + numberText(coefficient) + ", and a rate must be at least 0");
 
-        std::vector<MeanField::Change> changes;
+        std::vector<Change> changes;
         for (const verify::Assignment& a : t.assignments) {
             const verify::Variable& target = model_.variables[a.variable];
             const ProgramShape& value = a.value.shape;
@@ -135,35 +147,54 @@ public:
         pending_.push_back(std::move(pending));
     }
 
-    // The ramps of every reaction, once the levels' reach is known.
+    // The terms of every reaction, once the levels' reach is known, each
+    // reaction into the group of its shape.
     void end() {
         reach();
+        std::vector<Term> terms;
+        std::vector<MeanField::Unequal> unequal;
         for (const Pending& r : pending_) {
-            const std::uint32_t firstRamp = static_cast<std::uint32_t>(ramps.size());
-            for (const auto& [index, c] : r.conditions) ramp(r, index, c);
-            reactions.push_back({r.coefficient, static_cast<std::uint32_t>(factors.size()), firstRamp,
-                                 static_cast<std::uint32_t>(changes.size()), r.process});
-            factors.insert(factors.end(), r.factors.begin(), r.factors.end());
-            changes.insert(changes.end(), r.changes.begin(), r.changes.end());
+            terms.clear(), unequal.clear();
+            for (const Factor& f : r.factors)
+                terms.push_back({f.index, f.constant, f.sign, std::numeric_limits<double>::infinity()});
+            for (const auto& [index, c] : r.conditions) fade(r, index, c, terms, unequal);
+            groupOf_.push_back(5);
+            if (unequal.empty() && r.changes.size() == 1 && !terms.empty() && terms.size() <= 4) {
+                groupOf_.back() = static_cast<int>(terms.size());
+                switch (terms.size()) {
+                    case 1: fixed(out_.one_, r, terms); break;
+                    case 2: fixed(out_.two_, r, terms); break;
+                    case 3: fixed(out_.three_, r, terms); break;
+                    default: fixed(out_.four_, r, terms); break;
+                }
+                continue;
+            }
+            out_.general_.push_back({r.coefficient, static_cast<std::uint32_t>(out_.terms_.size()),
+                                     static_cast<std::uint32_t>(out_.unequal_.size()),
+                                     static_cast<std::uint32_t>(out_.changes_.size())});
+            out_.terms_.insert(out_.terms_.end(), terms.begin(), terms.end());
+            out_.unequal_.insert(out_.unequal_.end(), unequal.begin(), unequal.end());
+            out_.changes_.insert(out_.changes_.end(), r.changes.begin(), r.changes.end());
         }
-        reactions.push_back({0, static_cast<std::uint32_t>(factors.size()), static_cast<std::uint32_t>(ramps.size()),
-                             static_cast<std::uint32_t>(changes.size()), 0});
+        // The general reactions' processes follow the fixed groups', as
+        // derivative() runs them.
+        std::vector<std::uint32_t> order;
+        for (int group = 1; group <= 5; ++group)
+            for (std::size_t i = 0; i < pending_.size(); ++i)
+                if (groupOf_[i] == group) order.push_back(pending_[i].process);
+        out_.processes_ = std::move(order);
+        out_.general_.push_back({0, static_cast<std::uint32_t>(out_.terms_.size()),
+                                 static_cast<std::uint32_t>(out_.unequal_.size()),
+                                 static_cast<std::uint32_t>(out_.changes_.size())});
     }
-
-    std::vector<std::uint32_t> variables;
-    std::vector<double> initial;
-    std::vector<MeanField::Reaction> reactions;
-    std::vector<MeanField::Factor> factors;
-    std::vector<MeanField::Ramp> ramps;
-    std::vector<MeanField::Change> changes;
 
 private:
     struct Pending {
         std::uint32_t process;
         double coefficient;
-        std::vector<MeanField::Factor> factors;
+        std::vector<Factor> factors;
         std::vector<std::pair<std::uint32_t, Condition>> conditions;  // on y[first]
-        std::vector<MeanField::Change> changes;
+        std::vector<Change> changes;
     };
 
     // The levels each y can reach: between its initial level and where
@@ -171,10 +202,10 @@ private:
     // their factors), or its declared range when one of them has no such
     // stop. A condition that holds over all of it is not read.
     void reach() {
-        lowest_.assign(initial.begin(), initial.end());
-        highest_.assign(initial.begin(), initial.end());
+        lowest_ = out_.initial_;
+        highest_ = out_.initial_;
         for (const Pending& r : pending_) {
-            for (const MeanField::Change& change : r.changes) {
+            for (const Change& change : r.changes) {
                 const double c = change.amount;
                 double stop = c > 0 ? infinity : -infinity;
                 for (const auto& [index, condition] : r.conditions) {
@@ -184,44 +215,51 @@ private:
                     if (c < 0 && condition.low > intMin)
                         stop = std::max(stop, static_cast<double>(condition.low - condition.addend) + c);
                 }
-                for (const MeanField::Factor& f : r.factors) {
+                for (const Factor& f : r.factors) {
                     if (f.index != change.index) continue;
                     if (c > 0 && f.sign < 0) stop = std::min(stop, f.constant);
                     if (c < 0 && f.sign > 0) stop = std::max(stop, 0.0);
                 }
-                const verify::Variable& v = model_.variables[variables[change.index]];
+                const verify::Variable& v = model_.variables[out_.variables_[change.index]];
                 if (c > 0) highest_[change.index] = std::max(highest_[change.index], std::min<double>(stop, v.high));
                 else lowest_[change.index] = std::min(lowest_[change.index], std::max<double>(stop, v.low));
             }
         }
     }
 
-    void ramp(const Pending& r, std::uint32_t index, const Condition& c) {
+    template <int T>
+    static void fixed(std::vector<MeanField::Fixed<T>>& group, const Pending& r, const std::vector<Term>& terms) {
+        MeanField::Fixed<T> record{r.coefficient, r.changes[0].amount, r.changes[0].index, {}};
+        std::copy(terms.begin(), terms.end(), record.terms);
+        group.push_back(record);
+    }
+
+    // A condition's terms: each end that bites fades over the step the
+    // reaction makes towards it, or over one level.
+    void fade(const Pending& r, std::uint32_t index, const Condition& c, std::vector<Term>& terms,
+              std::vector<MeanField::Unequal>& unequal) {
         if (c.notEqual) {
-            ramps.push_back({index, true, static_cast<double>(c.low - c.addend), 0.0, 0.0, 0.0});
+            unequal.push_back({index, static_cast<double>(c.low - c.addend)});
             return;
         }
-        // The step this reaction makes on the level: a bound towards which
-        // it moves fades over the step, any other over one level.
         double step = 0;
-        for (const MeanField::Change& change : r.changes)
+        for (const Change& change : r.changes)
             if (change.index == index) step = change.amount;
         const double lowWidth = std::max(1.0, -step), highWidth = std::max(1.0, step);
         // The levels y with y + addend in low..high; an end at the 32-bit
         // limit is open.
         double lowEdge = c.low <= intMin ? -infinity : static_cast<double>(c.low - c.addend) - lowWidth;
         double highEdge = c.high >= intMax ? infinity : static_cast<double>(c.high - c.addend) + highWidth;
-        for (const MeanField::Factor& f : r.factors) {
+        for (const Factor& f : r.factors) {
             if (f.index != index) continue;
             // y >= 1 beside the factor y, y <= K - 1 beside K - y, or a
             // bound the factor's zero already stops the level at.
             if (f.sign > 0 && (c.low - c.addend == 1 || lowEdge == 0)) lowEdge = -infinity;
             if (f.sign < 0 && (c.high - c.addend == f.constant - 1 || highEdge == f.constant)) highEdge = infinity;
         }
-        if (lowEdge + lowWidth <= lowest_[index]) lowEdge = -infinity;
-        if (highEdge - highWidth >= highest_[index]) highEdge = infinity;
-        if (lowEdge == -infinity && highEdge == infinity) return;
-        ramps.push_back({index, false, lowEdge, 1 / lowWidth, highEdge, 1 / highWidth});
+        // (y - lowEdge) / lowWidth and (highEdge - y) / highWidth, capped at 1.
+        if (lowEdge + lowWidth > lowest_[index]) terms.push_back({index, -lowEdge / lowWidth, 1 / lowWidth, 1.0});
+        if (highEdge - highWidth < highest_[index]) terms.push_back({index, highEdge / highWidth, -1 / highWidth, 1.0});
     }
 
     std::uint32_t indexOf(std::uint32_t slot, const Process& process, const char* what) {
@@ -234,89 +272,102 @@ private:
     }
 
     const Model& model_;
+    MeanField& out_;
     std::vector<std::int32_t> indexOfSlot_;
+    std::vector<int> groupOf_;  // of each pending reaction: its terms, or 5 for the general ones
     std::vector<Pending> pending_;
     std::vector<double> lowest_, highest_;
 };
 
-// A ramp's value at y, and its slope.
-inline double rampValue(const MeanField::Ramp& r, double y) {
-    if (r.notEqual) return std::min(1.0, std::fabs(y - r.lowEdge));
-    return std::min(1.0, std::max(0.0, (y - r.lowEdge) * r.lowSlope)) *
-           std::min(1.0, std::max(0.0, (r.highEdge - y) * r.highSlope));
-}
+namespace {
 
-inline double rampSlope(const MeanField::Ramp& r, double y) {
-    if (r.notEqual) {
-        const double d = y - r.lowEdge;
-        return std::fabs(d) >= 1 ? 0.0 : d >= 0 ? 1.0 : -1.0;
-    }
-    const double below = (y - r.lowEdge) * r.lowSlope, above = (r.highEdge - y) * r.highSlope;
-    if (below <= 0 || above <= 0) return 0;
-    const double low = std::min(1.0, below), high = std::min(1.0, above);
-    return (below < 1 ? r.lowSlope * high : 0.0) - (above < 1 ? r.highSlope * low : 0.0);
+inline double termValue(const Term& t, const double* y) { return std::min(t.cap, std::max(0.0, t.a + t.b * y[t.index])); }
+
+inline double termSlope(const Term& t, const double* y) {
+    const double v = t.a + t.b * y[t.index];
+    return v > 0 && v < t.cap ? t.b : 0.0;
 }
 
 }  // namespace
 
 MeanField::MeanField(const verify::Model& model) {
-    Compiler compiler(model);
+    MeanFieldCompiler compiler(model, *this);
     for (std::uint32_t p = 0; p < model.processes.size(); ++p) compiler.add(p);
     compiler.end();
-    variables_ = std::move(compiler.variables);
-    initial_ = std::move(compiler.initial);
-    reactions_ = std::move(compiler.reactions);
-    factors_ = std::move(compiler.factors);
-    ramps_ = std::move(compiler.ramps);
-    changes_ = std::move(compiler.changes);
+}
+
+template <int T>
+void MeanField::evaluate(const std::vector<Fixed<T>>& group, const double* y, double* dy) const {
+    for (const Fixed<T>& r : group) {
+        double rate = r.coefficient;
+        for (int j = 0; j < T; ++j) rate *= termValue(r.terms[j], y);
+        dy[r.output] += r.amount * rate;
+    }
 }
 
 void MeanField::derivative(const double* y, double* dy) const {
     std::fill(dy, dy + variables_.size(), 0.0);
-    const Factor* factor = factors_.data();
-    const Ramp* ramp = ramps_.data();
-    const Change* change = changes_.data();
-    for (std::size_t r = 0, end = reactions_.size() - 1; r < end; ++r) {
-        const Reaction& next = reactions_[r + 1];
-        double rate = reactions_[r].coefficient;
-        for (const Factor* last = factors_.data() + next.firstFactor; factor != last; ++factor)
-            rate *= std::max(0.0, factor->constant + factor->sign * y[factor->index]);
-        for (const Ramp* last = ramps_.data() + next.firstRamp; ramp != last; ++ramp) rate *= rampValue(*ramp, y[ramp->index]);
-        for (const Change* last = changes_.data() + next.firstChange; change != last; ++change)
-            dy[change->index] += change->amount * rate;
+    evaluate(one_, y, dy);
+    evaluate(two_, y, dy);
+    evaluate(three_, y, dy);
+    evaluate(four_, y, dy);
+    for (std::size_t r = 0; r + 1 < general_.size(); ++r) {
+        const General& at = general_[r];
+        const General& next = general_[r + 1];
+        double rate = at.coefficient;
+        for (std::uint32_t j = at.firstTerm; j < next.firstTerm; ++j) rate *= termValue(terms_[j], y);
+        for (std::uint32_t j = at.firstUnequal; j < next.firstUnequal; ++j)
+            rate *= std::min(1.0, std::fabs(y[unequal_[j].index] - unequal_[j].value));
+        for (std::uint32_t c = at.firstChange; c < next.firstChange; ++c) dy[changes_[c].index] += changes_[c].amount * rate;
+    }
+}
+
+// The rate's slope along each term is the product of the others.
+void MeanField::differentiate(double coefficient, const Term* terms, std::size_t count, const Change* changes,
+                              std::size_t changeCount, const double* y, double* columns) const {
+    const std::size_t n = variables_.size();
+    for (std::size_t j = 0; j < count; ++j) {
+        double d = coefficient * termSlope(terms[j], y);
+        if (d == 0) continue;
+        for (std::size_t i = 0; i < count; ++i)
+            if (i != j) d *= termValue(terms[i], y);
+        double* column = columns + std::size_t{terms[j].index} * n;
+        for (std::size_t c = 0; c < changeCount; ++c) column[changes[c].index] += changes[c].amount * d;
+    }
+}
+
+template <int T>
+void MeanField::differentiate(const std::vector<Fixed<T>>& group, const double* y, double* columns) const {
+    for (const Fixed<T>& r : group) {
+        const Change change{r.output, r.amount};
+        differentiate(r.coefficient, r.terms, T, &change, 1, y, columns);
     }
 }
 
 void MeanField::jacobian(const double* y, double* columns) const {
+    differentiate(one_, y, columns);
+    differentiate(two_, y, columns);
+    differentiate(three_, y, columns);
+    differentiate(four_, y, columns);
     const std::size_t n = variables_.size();
-    // Per reaction, each factor's value and slope, then the rate's slope
-    // along it as the product of the others.
-    std::vector<double> value, slope;
-    std::vector<std::uint32_t> along;
-    for (std::size_t r = 0, end = reactions_.size() - 1; r < end; ++r) {
-        const Reaction& at = reactions_[r];
-        const Reaction& next = reactions_[r + 1];
-        value.clear(), slope.clear(), along.clear();
-        for (std::uint32_t f = at.firstFactor; f < next.firstFactor; ++f) {
-            const Factor& x = factors_[f];
-            const double v = x.constant + x.sign * y[x.index];
-            value.push_back(std::max(0.0, v));
-            slope.push_back(v > 0 ? x.sign : 0.0);
-            along.push_back(x.index);
-        }
-        for (std::uint32_t g = at.firstRamp; g < next.firstRamp; ++g) {
-            const Ramp& x = ramps_[g];
-            value.push_back(rampValue(x, y[x.index]));
-            slope.push_back(rampSlope(x, y[x.index]));
-            along.push_back(x.index);
-        }
-        for (std::size_t j = 0; j < value.size(); ++j) {
-            if (slope[j] == 0) continue;
-            double d = at.coefficient * slope[j];
-            for (std::size_t i = 0; i < value.size(); ++i)
-                if (i != j) d *= value[i];
-            if (d == 0) continue;
-            double* column = columns + std::size_t{along[j]} * n;
+    for (std::size_t r = 0; r + 1 < general_.size(); ++r) {
+        const General& at = general_[r];
+        const General& next = general_[r + 1];
+        // The unequal factors, constant but for their slope, scale the
+        // coefficient; their own slopes follow.
+        double coefficient = at.coefficient;
+        for (std::uint32_t j = at.firstUnequal; j < next.firstUnequal; ++j)
+            coefficient *= std::min(1.0, std::fabs(y[unequal_[j].index] - unequal_[j].value));
+        differentiate(coefficient, terms_.data() + at.firstTerm, next.firstTerm - at.firstTerm,
+                      changes_.data() + at.firstChange, next.firstChange - at.firstChange, y, columns);
+        for (std::uint32_t j = at.firstUnequal; j < next.firstUnequal; ++j) {
+            const double dist = y[unequal_[j].index] - unequal_[j].value;
+            if (std::fabs(dist) >= 1) continue;
+            double d = at.coefficient * (dist >= 0 ? 1.0 : -1.0);
+            for (std::uint32_t i = at.firstTerm; i < next.firstTerm; ++i) d *= termValue(terms_[i], y);
+            for (std::uint32_t i = at.firstUnequal; i < next.firstUnequal; ++i)
+                if (i != j) d *= std::min(1.0, std::fabs(y[unequal_[i].index] - unequal_[i].value));
+            double* column = columns + std::size_t{unequal_[j].index} * n;
             for (std::uint32_t c = at.firstChange; c < next.firstChange; ++c)
                 column[changes_[c].index] += changes_[c].amount * d;
         }

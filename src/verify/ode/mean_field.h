@@ -34,6 +34,8 @@
 
 namespace quorvel::ode {
 
+class MeanFieldCompiler;
+
 class MeanField : public OdeSystem {
 public:
     // Throws Failure (Content, at the process) for a process whose shape
@@ -55,49 +57,65 @@ public:
     const std::vector<double>& initial() const { return initial_; }
     // The reactions that can fire, each a process (an index into
     // Model::processes).
-    std::size_t reactions() const { return reactions_.size() - 1; }
-    std::uint32_t processOf(std::size_t reaction) const { return reactions_[reaction].process; }
+    std::size_t reactions() const { return processes_.size(); }
+    std::uint32_t processOf(std::size_t reaction) const { return processes_[reaction]; }
 
-    // The part of a reaction's step that a condition lets through at the
-    // continuous level y: min(1, max(0, (y - lowEdge) · lowSlope)) times
-    // min(1, max(0, (highEdge - y) · highSlope)), so 1 where the
-    // condition holds, 0 from an edge on; or, with notEqual,
-    // min(1, |y - lowEdge|).
-    struct Ramp {
+    // One factor of a rate: min(cap, max(0, a + b · y[index])). A factor
+    // X or L − X of the rate has the cap ∞; a condition's fading part
+    // (above) the cap 1, one term per end.
+    struct Term {
         std::uint32_t index;
-        bool notEqual;
-        double lowEdge;
-        double lowSlope;
-        double highEdge;
-        double highSlope;
+        double a;
+        double b;
+        double cap;
     };
-    // max(0, constant + sign · y[index]), sign 1 or -1.
-    struct Factor {
+    // A rate's factor min(1, |y[index] - value|), of a condition y != value.
+    struct Unequal {
         std::uint32_t index;
-        double sign;
-        double constant;
+        double value;
     };
     struct Change {
         std::uint32_t index;
         double amount;
     };
-    // Reaction r's factors, ramps and changes are those from its `first`
-    // up to the next reaction's.
-    struct Reaction {
-        double coefficient;
-        std::uint32_t firstFactor;
-        std::uint32_t firstRamp;
-        std::uint32_t firstChange;
-        std::uint32_t process;  // into Model::processes
-    };
 
 private:
+    // A reaction of T terms and one change, the common shapes, in records
+    // of one size per T so that the loop over them knows T.
+    template <int T>
+    struct Fixed {
+        double coefficient;
+        double amount;
+        std::uint32_t output;
+        Term terms[T];
+    };
+    // Any other: its terms, unequal factors and changes are those from
+    // its `first`s up to the next one's.
+    struct General {
+        double coefficient;
+        std::uint32_t firstTerm;
+        std::uint32_t firstUnequal;
+        std::uint32_t firstChange;
+    };
+    template <int T>
+    void evaluate(const std::vector<Fixed<T>>& group, const double* y, double* dy) const;
+    template <int T>
+    void differentiate(const std::vector<Fixed<T>>& group, const double* y, double* columns) const;
+    void differentiate(double coefficient, const Term* terms, std::size_t count, const Change* changes,
+                       std::size_t changeCount, const double* y, double* columns) const;
+
+    friend class MeanFieldCompiler;
     std::vector<std::uint32_t> variables_;
     std::vector<double> initial_;
+    std::vector<std::uint32_t> processes_;  // of the reactions, in the order of the groups below
+    std::vector<Fixed<1>> one_;
+    std::vector<Fixed<2>> two_;
+    std::vector<Fixed<3>> three_;
+    std::vector<Fixed<4>> four_;
     // One more record than reactions, whose `first`s end the last one.
-    std::vector<Reaction> reactions_;
-    std::vector<Factor> factors_;
-    std::vector<Ramp> ramps_;
+    std::vector<General> general_;
+    std::vector<Term> terms_;
+    std::vector<Unequal> unequal_;
     std::vector<Change> changes_;
 };
 

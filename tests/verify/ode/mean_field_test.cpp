@@ -87,29 +87,35 @@ TEST(MeanFieldOde, ConvertedNetworksFollowTheirClosedForms) {
     }
 }
 
-// A bound the rate does not see (the output of a rate of constant inputs)
-// stops the level across its last step: x' = 1 while x <= 4, then 5 - x,
-// so x = t up to 4 and 5 - e^{-(t-4)} after, never past 5; with steps of
-// 2, z' = 2 while z <= 3, then 5 - z: z = 2t up to 1.5, 5 - 2e^{-(t-1.5)}
-// after.
-TEST(MeanFieldOde, ABoundStopsTheLevelAcrossItsLastStep) {
-    auto loaded = verify::test::loadModel(verify::test::nta(
+// Bounds the rate does not see (of a rate of constant inputs) stop the
+// level across its last step: x' = 1 while x <= 4, then 5 - x, so x = t
+// up to 4 and 5 - e^{-(t-4)} after, never past 5; with steps of 2,
+// z' = 2 while z <= 3, then 5 - z: z = 2t up to 1.5, 5 - 2e^{-(t-1.5)}
+// after; w != 3 stops w at 3 the same way as x at 5 (a rate of two
+// factors and an unequal one, the general path).
+std::string boundModel() {
+    return verify::test::nta(
         "int[0,100] x = 0; int[0,100] y = 3;",
         {reaction("Grow", "", "x + 1 &lt;= 5", "x = x + 1"),
          reaction("Drain", "(y > 0) ? 0.5 * y : 0.0", "y > 0", "y = y - 1"),
-         reaction("Leap", "", "z + 2 &lt;= 5", "z = z + 2", "int[0,100] z = 0;")},
-        "system Grow, Drain, Leap;"));
-    const std::vector<double> times = {0, 2, 4, 4.5, 6, 20};
+         reaction("Leap", "", "z + 2 &lt;= 5", "z = z + 2", "int[0,100] z = 0;"),
+         reaction("Avoid", "", "w != 3", "w = w + 1", "int[0,100] w = 0;")},
+        "system Grow, Drain, Leap, Avoid;");
+}
+
+TEST(MeanFieldOde, ABoundStopsTheLevelAcrossItsLastStep) {
+    auto loaded = verify::test::loadModel(boundModel());
+    const std::vector<double> times = {0, 1, 2, 4, 4.5, 6, 20};
     const OdeSolution s = solveMeanField(loaded->model, times, OdeOptions{});
     const auto x = static_cast<std::size_t>(s.column("x")), y = static_cast<std::size_t>(s.column("y"));
-    const auto z = static_cast<std::size_t>(s.column("Leap.z"));
+    const auto z = static_cast<std::size_t>(s.column("Leap.z")), w = static_cast<std::size_t>(s.column("Avoid.w"));
     for (std::size_t t = 0; t < times.size(); ++t) {
-        const double expected = times[t] <= 4 ? times[t] : 5 - std::exp(-(times[t] - 4));
-        EXPECT_NEAR(s.level(t, x), expected, 1e-4) << times[t];
-        EXPECT_NEAR(s.level(t, y), 3 * std::exp(-0.5 * times[t]), 1e-4) << times[t];
+        const double at = times[t];
+        EXPECT_NEAR(s.level(t, x), at <= 4 ? at : 5 - std::exp(-(at - 4)), 1e-4) << at;
+        EXPECT_NEAR(s.level(t, y), 3 * std::exp(-0.5 * at), 1e-4) << at;
         EXPECT_LE(s.level(t, x), 5.0 + 1e-4);
-        EXPECT_NEAR(s.level(t, z), times[t] <= 1.5 ? 2 * times[t] : 5 - 2 * std::exp(-(times[t] - 1.5)), 1e-4)
-            << times[t];
+        EXPECT_NEAR(s.level(t, z), at <= 1.5 ? 2 * at : 5 - 2 * std::exp(-(at - 1.5)), 1e-4) << at;
+        EXPECT_NEAR(s.level(t, w), at <= 2 ? at : 3 - std::exp(-(at - 2)), 1e-4) << at;
     }
 }
 
@@ -210,7 +216,9 @@ TEST(MeanFieldOde, AtIntegerStatesTheDerivativeIsTheRunsExpectedChange) {
 // zeros).
 TEST(MeanFieldOde, JacobianMatchesDifferenceQuotients) {
     std::mt19937 random(5);
-    for (const std::string& text : exampleModels()) {
+    std::vector<std::string> models = exampleModels();
+    models.push_back(boundModel());
+    for (const std::string& text : models) {
         auto loaded = verify::test::loadModel(text);
         const MeanField field(loaded->model);
         const std::size_t n = field.size();
