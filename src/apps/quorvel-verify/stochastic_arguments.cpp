@@ -73,8 +73,8 @@ void addStochasticOptions(std::vector<OptionSpec>& options) {
                                        "0: none)"},
         {"--reach-firings", nullptr, "N", "firings per such run at most (default 1000000)"},
         {"--exact-only", nullptr, nullptr, "make no runs: simulate and Pr queries are not checked"},
-        {"--simulator", nullptr, "NAME", "ssa (default): stochastic runs; ode: simulate queries answered by\n"
-                                         "one trajectory of the mean-field ODE, Pr queries not checked"},
+        {"--simulator", nullptr, "NAME", "ssa (default): stochastic runs; ode: simulate queries answered\n"
+                                         "by the mean-field ODE's trajectory, Pr queries not checked"},
     };
     options.insert(options.end(), std::begin(stochastic), std::end(stochastic));
 }
