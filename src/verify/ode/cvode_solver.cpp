@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <new>
 #include <string>
 
@@ -62,9 +63,17 @@ std::string timeText(double t) {
     return text;
 }
 
+// CVODE's name of a return flag, which it allocates for the caller.
+std::string flagName(int flag) {
+    char* name = CVodeGetReturnFlagName(flag);
+    std::string text = name ? name : std::to_string(flag);
+    std::free(name);
+    return text;
+}
+
 [[noreturn]] void cvodeFailed(const Solve& solve, int flag, double time) {
-    std::string why = solve.message.empty() ? std::string("CVODE returned ") + CVodeGetReturnFlagName(flag)
-                                            : solve.message + " (" + CVodeGetReturnFlagName(flag) + ")";
+    std::string why = solve.message.empty() ? "CVODE returned " + flagName(flag)
+                                            : solve.message + " (" + flagName(flag) + ")";
     throw Failure(FailureCause::Content,
                   "the mean-field ODE could not be solved beyond time " + timeText(time) + ": " + why);
 }
