@@ -22,9 +22,10 @@ constexpr double infinity = std::numeric_limits<double>::infinity();
 constexpr std::int64_t intMin = std::numeric_limits<std::int32_t>::min();
 constexpr std::int64_t intMax = std::numeric_limits<std::int32_t>::max();
 
-[[noreturn]] void refuse(const Process& p, const std::string& why) {
+// At the label that says why when there is one, else at the process.
+[[noreturn]] void refuse(const Process& p, const std::string& why, const char* where = nullptr) {
     throw Failure(FailureCause::Content, "the mean-field ODE cannot take " + verify::processTitle(p) + ": " + why,
-                  p.where);
+                  where ? where : p.where);
 }
 
 using Change = MeanField::Change;
@@ -87,16 +88,17 @@ public:
                         continue;
                     }
                     const bool complement = f.kind == verify::Factor::Kind::Complement;
-                    factors.push_back({indexOf(f.slot, process, "rate"), complement ? -1.0 : 1.0,
+                    factors.push_back({indexOf(f.slot, process, "rate", rate.where), complement ? -1.0 : 1.0,
                                        complement ? static_cast<double>(f.constant) : 0.0});
                 }
             } else {
-                refuse(process, "its rate is not a product of levels and constants under conditions");
+                refuse(process, "its rate is not a product of levels and constants under conditions", rate.where);
             }
         }
         if (!t.guard.empty()) {
             const ProgramShape& guard = t.guard.shape;
-            if (!guard.onlyConditions) refuse(process, "its guard is not a conjunction of bounds on levels");
+            if (!guard.onlyConditions)
+                refuse(process, "its guard is not a conjunction of bounds on levels", t.guard.where);
             conditions.insert(conditions.end(), guard.conditions.begin(), guard.conditions.end());
         }
         // A condition folded to false (of levels no reaction changes): it
@@ -104,7 +106,8 @@ public:
         for (const Condition& c : conditions)
             if (c.low > c.high) return;
         if (!(coefficient >= 0) || std::isinf(coefficient))
-            refuse(process, "its rate has the factor " + numberText(coefficient) + ", and a rate must be at least 0");
+            refuse(process, "its rate has the factor " + numberText(coefficient) + ", and a rate must be at least 0",
+                   rate.where);
 
         std::vector<Change> changes;
         for (const verify::Assignment& a : t.assignments) {
@@ -112,9 +115,11 @@ public:
             const ProgramShape& value = a.value.shape;
             if (target.kind != verify::VariableKind::Int || value.kind != ShapeKind::SlotPlusConstant ||
                 value.slot != target.slot)
-                refuse(process, "its assignment to " + target.name + " is not of the form " + target.name + " = " +
-                                    target.name + " + c");
-            const std::uint32_t index = indexOf(target.slot, process, "assignment");
+                refuse(process,
+                       "its assignment to " + target.name + " is not of the form " + target.name + " = " + target.name +
+                           " + c",
+                       a.where);
+            const std::uint32_t index = indexOf(target.slot, process, "assignment", a.where);
             auto same = std::find_if(changes.begin(), changes.end(), [&](const auto& c) { return c.index == index; });
             if (same == changes.end()) changes.push_back({index, static_cast<double>(value.addend)});
             else same->amount += value.addend;
@@ -127,7 +132,7 @@ public:
         // with the guard G): conditions on one sum are one, read once.
         Pending pending{p, coefficient, std::move(factors), {}, std::move(changes)};
         for (const Condition& c : conditions) {
-            const std::uint32_t index = indexOf(c.slot, process, "rate or guard");
+            const std::uint32_t index = indexOf(c.slot, process, "rate or guard", rate.empty() ? t.guard.where : rate.where);
             auto same = std::find_if(pending.conditions.begin(), pending.conditions.end(), [&](const auto& other) {
                 return other.second.slot == c.slot && other.second.addend == c.addend && !other.second.notEqual &&
                        !c.notEqual;
@@ -262,13 +267,14 @@ private:
         if (highEdge - highWidth < highest_[index]) terms.push_back({index, highEdge / highWidth, -1 / highWidth, 1.0});
     }
 
-    std::uint32_t indexOf(std::uint32_t slot, const Process& process, const char* what) {
+    std::uint32_t indexOf(std::uint32_t slot, const Process& process, const char* what, const char* where) {
         const std::int32_t index = slot < indexOfSlot_.size() ? indexOfSlot_[slot] : -1;
         if (index >= 0) return static_cast<std::uint32_t>(index);
         std::string name = "a value";
         for (const verify::Variable& v : model_.variables)
             if (v.kind != verify::VariableKind::Double && v.slot == slot) name = v.name;
-        refuse(process, std::string("its ") + what + " reads " + name + ", which is not an int level that a reaction changes");
+        refuse(process, std::string("its ") + what + " reads " + name + ", which is not an int level that a reaction changes",
+               where);
     }
 
     const Model& model_;
