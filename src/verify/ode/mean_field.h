@@ -4,9 +4,11 @@
 // over the reactions, with the levels read as continuous.
 //
 // Compiled once per model from the shapes the reader found
-// (program_shape.h) into flat arrays, one record per reaction and its
-// factors, conditions and changes next to each other, so that an
-// evaluation is a loop over arrays and never runs a program.
+// (program_shape.h) into flat records: per reaction its coefficient, its
+// output and increment, and its factors and fading conditions as terms
+// (Term below), in arrays of one record size per number of terms, so that
+// an evaluation is a loop over arrays and never runs a program. Const
+// once made: threads may share one.
 //
 // Continuous levels (docs/model.md, "The mean-field ODE"):
 // - a factor of the rate counts as written (X, or L − X), but never below
