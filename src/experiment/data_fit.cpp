@@ -35,7 +35,8 @@ DataFit fitOne(const ExperimentResult& result, const std::vector<double>& times,
         const auto at = std::lower_bound(times.begin(), times.end(), p.time);
         if (at == times.end() || *at != p.time) continue;  // beyond the horizon
         const auto point = static_cast<std::size_t>(at - times.begin());
-        const double d = p.value - result.conditions[condition].runs.statistics.at(s.observable, point).mean;
+        const double d =
+            p.value - summaryAt(result.conditions[condition], s.observable, point, result.observables.size()).mean;
         fit.sumSquares += d * d;
         if (p.sd > 0) chi += d * d / (p.sd * p.sd);
         else weighted = false;

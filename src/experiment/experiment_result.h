@@ -33,7 +33,15 @@ struct ConditionResult {
     std::vector<ScanValue> scan;  // empty unless the condition is a scan's point
     ConditionRuns runs;
     std::vector<Readout> readouts;  // one per observable
+    // With --simulator ode: the mean-field levels, point after point (one
+    // per observable), and no runs.
+    std::vector<double> meanField;
 };
+
+// What the tables and plots show of a condition at a sampling point: the
+// runs' statistics, or the ODE's level as the mean (sd 0, no quantiles).
+PointSummary summaryAt(const ConditionResult& condition, std::size_t observable, std::size_t point,
+                       std::size_t observables);
 
 struct ExperimentResult {
     std::string network;  // the network's name, for titles
@@ -47,6 +55,7 @@ struct ExperimentResult {
     std::vector<std::optional<Threshold>> thresholds;  // per observable
     std::vector<ConditionResult> conditions;
     std::uint64_t seed = 1;
+    bool meanField = false;  // --simulator ode: one ODE solution per condition, no runs
 };
 
 }  // namespace quorvel::experiment

@@ -106,7 +106,7 @@ void LevelStatistics::add(const std::int32_t* values, const std::int32_t* maxima
 PointSummary LevelStatistics::at(std::size_t observable, std::size_t point) const {
     const LevelHistogram& h = cells_[point * observables_ + observable];
     return PointSummary{h.mean(), h.sd(), h.quantile(0.05), h.quantile(0.25), h.quantile(0.50),
-                        h.quantile(0.75), h.quantile(0.95)};
+                        h.quantile(0.75), h.quantile(0.95), true};
 }
 
 }  // namespace quorvel::experiment

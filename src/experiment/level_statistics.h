@@ -52,6 +52,7 @@ private:
 struct PointSummary {
     double mean, sd;
     std::int32_t q05, q25, q50, q75, q95;
+    bool quantiles = true;  // false for a level that is no distribution (the ODE's)
 };
 
 class LevelStatistics {

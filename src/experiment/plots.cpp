@@ -93,7 +93,7 @@ std::string timeCourseScript(const ExperimentResult& result, const std::vector<M
         for (std::size_t c = 0; c < result.conditions.size(); ++c) {
             s << "$c" << c << "o" << o << " << EOD\n";
             for (std::size_t p : result.gridPoints) {
-                const PointSummary v = result.conditions[c].runs.statistics.at(o, p);
+                const PointSummary v = summaryAt(result.conditions[c], o, p, panels);
                 s << tableNumber(result.times[p] * f) << ' ' << tableNumber(v.mean) << ' ' << v.q05 << ' ' << v.q95 << '\n';
             }
             s << "EOD\n";
@@ -106,9 +106,11 @@ std::string timeCourseScript(const ExperimentResult& result, const std::vector<M
         s << "EOD\n";
     }
     s << "set multiplot layout " << rows << "," << columns << " title "
-      << quoted(result.network + ": " + conditionList(result) + " (mean of " +
-                std::to_string(result.conditions.empty() ? 0 : result.conditions[0].runs.runsDone) +
-                " runs, band from the 5% to the 95% quantile)")
+      << quoted(result.network + ": " + conditionList(result) +
+                (result.meanField ? std::string(" (the mean-field ODE)")
+                                  : " (mean of " +
+                                        std::to_string(result.conditions.empty() ? 0 : result.conditions[0].runs.runsDone) +
+                                        " runs, band from the 5% to the 95% quantile)"))
       << "\n";
     const double until = result.times.empty() ? 0 : result.times.back() * f;
     for (std::size_t o = 0; o < panels; ++o) {
@@ -126,10 +128,12 @@ std::string timeCourseScript(const ExperimentResult& result, const std::vector<M
         for (std::size_t c = 0; c < result.conditions.size(); ++c) {
             const std::string block = "$c" + std::to_string(c) + "o" + std::to_string(o);
             const std::string colour = quoted(seriesColour(c));
-            s << separator << block << " using 1:3:4 with filledcurves fc rgb " << colour << " notitle, \\\n     "
-              << block << " using 1:3 with lines lc rgb " << colour << " lw 0.7 dt 2 notitle, \\\n     "
-              << block << " using 1:4 with lines lc rgb " << colour << " lw 0.7 dt 2 notitle, \\\n     "
-              << block << " using 1:2 with lines lc rgb " << colour << " lw 2 title " << quoted(result.conditions[c].name);
+            s << separator;
+            if (!result.meanField)
+                s << block << " using 1:3:4 with filledcurves fc rgb " << colour << " notitle, \\\n     "
+                  << block << " using 1:3 with lines lc rgb " << colour << " lw 0.7 dt 2 notitle, \\\n     "
+                  << block << " using 1:4 with lines lc rgb " << colour << " lw 0.7 dt 2 notitle, \\\n     ";
+            s << block << " using 1:2 with lines lc rgb " << colour << " lw 2 title " << quoted(result.conditions[c].name);
             separator = ", \\\n     ";
         }
         for (std::size_t d = 0; d < data.size(); ++d) {
@@ -190,7 +194,7 @@ std::string doseResponseScript(const ExperimentResult& result, std::size_t scann
             std::sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) { return valueOf(a) < valueOf(b); });
             s << "$s" << m << "o" << o << " << EOD\n";
             for (std::size_t c : order) {
-                const PointSummary v = result.conditions[c].runs.statistics.at(o, last);
+                const PointSummary v = summaryAt(result.conditions[c], o, last, panels);
                 s << tableNumber(valueOf(c)) << ' ' << tableNumber(v.mean) << ' ' << v.q05 << ' ' << v.q95 << '\n';
             }
             s << "EOD\n";
@@ -198,7 +202,8 @@ std::string doseResponseScript(const ExperimentResult& result, std::size_t scann
     }
     s << "set multiplot layout " << rows << "," << columns << " title "
       << quoted(result.network + ": the level at " + tableNumber(result.times.empty() ? 0 : result.times.back() * result.unit.factor) +
-                " " + result.unit.name + " against " + name + " (mean, band from the 5% to the 95% quantile)")
+                " " + result.unit.name + " against " + name +
+                (result.meanField ? " (the mean-field ODE)" : " (mean, band from the 5% to the 95% quantile)"))
       << "\n";
     s << (logarithmic ? "set logscale x\n" : "unset logscale x\n");
     for (std::size_t o = 0; o < panels; ++o) {
@@ -214,8 +219,9 @@ std::string doseResponseScript(const ExperimentResult& result, std::size_t scann
         for (std::size_t m = 0; m < members.size(); ++m) {
             const std::string block = "$s" + std::to_string(m) + "o" + std::to_string(o);
             const std::string colour = quoted(seriesColour(m));
-            s << (m ? ", \\\n     " : "") << block << " using 1:3:4 with filledcurves fc rgb " << colour << " notitle, \\\n     "
-              << block << " using 1:2 with linespoints pt 7 ps 0.5 lc rgb " << colour << " lw 2 title "
+            s << (m ? ", \\\n     " : "");
+            if (!result.meanField) s << block << " using 1:3:4 with filledcurves fc rgb " << colour << " notitle, \\\n     ";
+            s << block << " using 1:2 with linespoints pt 7 ps 0.5 lc rgb " << colour << " lw 2 title "
               << quoted(seriesNames[m].empty() ? name : seriesNames[m]);
         }
         s << "\n";

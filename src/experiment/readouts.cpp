@@ -1,5 +1,6 @@
 #include "experiment/readouts.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "verify/stochastic/clopper_pearson.h"
@@ -12,15 +13,11 @@ constexpr double normalQuantile = 1.959963984540054;  // of 0.975
 
 }  // namespace
 
-Readout readout(const LevelStatistics& statistics, std::size_t observable, const std::vector<double>& times,
-                const std::vector<std::size_t>& points, const std::optional<Threshold>& threshold) {
-    Readout r;
-    std::vector<double> grid(points.size());
-    std::vector<double> mean(points.size());
-    for (std::size_t p = 0; p < points.size(); ++p) {
-        grid[p] = times[points[p]];
-        mean[p] = statistics.at(observable, points[p]).mean;
-    }
+namespace {
+
+// Peak, its time, the time to half of it and the final value of a mean on
+// the grid.
+void meanReadout(Readout& r, const std::vector<double>& grid, const std::vector<double>& mean) {
     std::size_t peakAt = 0;
     for (std::size_t p = 1; p < grid.size(); ++p)
         if (mean[p] > mean[peakAt]) peakAt = p;
@@ -38,6 +35,20 @@ Readout readout(const LevelStatistics& statistics, std::size_t observable, const
         }
         break;
     }
+}
+
+}  // namespace
+
+Readout readout(const LevelStatistics& statistics, std::size_t observable, const std::vector<double>& times,
+                const std::vector<std::size_t>& points, const std::optional<Threshold>& threshold) {
+    Readout r;
+    std::vector<double> grid(points.size());
+    std::vector<double> mean(points.size());
+    for (std::size_t p = 0; p < points.size(); ++p) {
+        grid[p] = times[points[p]];
+        mean[p] = statistics.at(observable, points[p]).mean;
+    }
+    meanReadout(r, grid, mean);
     const LevelHistogram& maxima = statistics.maxima(observable);
     const std::uint64_t n = maxima.total();
     r.meanMax = maxima.mean();
@@ -51,6 +62,25 @@ Readout readout(const LevelStatistics& statistics, std::size_t observable, const
         r.pLow = i.low;
         r.pHigh = i.high;
     }
+    return r;
+}
+
+Readout meanFieldReadout(const std::vector<double>& levels, std::size_t observables, std::size_t observable,
+                         const std::vector<double>& times, const std::vector<std::size_t>& points,
+                         const std::optional<Threshold>& threshold) {
+    Readout r;
+    r.intervals = false;
+    std::vector<double> grid(points.size());
+    std::vector<double> mean(points.size());
+    for (std::size_t p = 0; p < points.size(); ++p) {
+        grid[p] = times[points[p]];
+        mean[p] = levels[points[p] * observables + observable];
+    }
+    meanReadout(r, grid, mean);
+    r.meanMax = levels.empty() ? 0 : levels[observable];
+    for (std::size_t p = 0; p < times.size(); ++p) r.meanMax = std::max(r.meanMax, levels[p * observables + observable]);
+    r.meanMaxLow = r.meanMaxHigh = r.meanMax;
+    if (threshold) r.pThreshold = r.meanMax >= threshold->level ? 1.0 : 0.0;
     return r;
 }
 

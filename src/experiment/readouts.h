@@ -31,11 +31,21 @@ struct Readout {
     std::optional<double> pThreshold;
     double pLow = 0;
     double pHigh = 0;
+    // false for the ODE's readouts: one trajectory has no intervals (its
+    // mean_max is its maximum on the sampling times, its p_threshold 1 or
+    // 0 as it reaches the level there or not).
+    bool intervals = true;
 };
 
 // On the sampling times `times` (model time; the readouts' times are
 // too) at the indices `points` of the grid.
 Readout readout(const LevelStatistics& statistics, std::size_t observable, const std::vector<double>& times,
                 const std::vector<std::size_t>& points, const std::optional<Threshold>& threshold);
+
+// The same of the ODE's levels (`levels[point * observables + observable]`
+// at the sampling times).
+Readout meanFieldReadout(const std::vector<double>& levels, std::size_t observables, std::size_t observable,
+                         const std::vector<double>& times, const std::vector<std::size_t>& points,
+                         const std::optional<Threshold>& threshold);
 
 }  // namespace quorvel::experiment

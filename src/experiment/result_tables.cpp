@@ -4,6 +4,7 @@
 #include <cstdio>
 
 namespace quorvel::experiment {
+
 namespace {
 
 bool anyThreshold(const ExperimentResult& result) {
@@ -48,11 +49,14 @@ void writeSummary(std::ostream& out, const ExperimentResult& result) {
     for (const ConditionResult& c : result.conditions) {
         for (std::size_t o = 0; o < result.observables.size(); ++o) {
             for (std::size_t p : result.gridPoints) {
-                const PointSummary s = c.runs.statistics.at(o, p);
+                const PointSummary s = summaryAt(c, o, p, result.observables.size());
                 out << c.name << '\t' << result.observables[o].label << '\t'
                     << tableNumber(result.times[p] * result.unit.factor) << '\t' << tableNumber(s.mean) << '\t'
-                    << tableNumber(s.sd) << '\t' << s.q05 << '\t' << s.q25 << '\t' << s.q50 << '\t' << s.q75 << '\t'
-                    << s.q95 << '\n';
+                    << tableNumber(s.sd);
+                if (s.quantiles)
+                    out << '\t' << s.q05 << '\t' << s.q25 << '\t' << s.q50 << '\t' << s.q75 << '\t' << s.q95 << '\n';
+                else
+                    out << "\t\t\t\t\t\n";
             }
         }
     }
@@ -69,12 +73,12 @@ void writeReadouts(std::ostream& out, const ExperimentResult& result) {
             const Readout& r = c.readouts[o];
             out << c.name << '\t' << result.observables[o].label << '\t' << tableNumber(r.peak) << '\t'
                 << tableNumber(r.peakTime * f) << '\t' << tableNumber(r.halfTime * f) << '\t' << tableNumber(r.final)
-                << '\t' << tableNumber(r.meanMax) << '\t' << tableNumber(r.meanMaxLow) << '\t'
-                << tableNumber(r.meanMaxHigh);
+                << '\t' << tableNumber(r.meanMax) << '\t' << (r.intervals ? tableNumber(r.meanMaxLow) : "") << '\t'
+                << (r.intervals ? tableNumber(r.meanMaxHigh) : "");
             if (thresholds) {
                 if (r.pThreshold)
-                    out << '\t' << tableNumber(*r.pThreshold) << '\t' << tableNumber(r.pLow) << '\t'
-                        << tableNumber(r.pHigh);
+                    out << '\t' << tableNumber(*r.pThreshold) << '\t' << (r.intervals ? tableNumber(r.pLow) : "")
+                        << '\t' << (r.intervals ? tableNumber(r.pHigh) : "");
                 else
                     out << "\t\t\t";
             }
@@ -103,12 +107,13 @@ void writeReadoutsJson(std::ostream& out, const ExperimentResult& result) {
             out << (o ? "," : "") << "\n        {\"observable\": " << jsonString(result.observables[o].label)
                 << ", \"peak\": " << jsonNumber(r.peak) << ", \"peak_time\": " << jsonNumber(r.peakTime * f)
                 << ", \"half_time\": " << jsonNumber(r.halfTime * f) << ", \"final\": " << jsonNumber(r.final)
-                << ", \"mean_max\": " << jsonNumber(r.meanMax) << ", \"mean_max_low\": " << jsonNumber(r.meanMaxLow)
-                << ", \"mean_max_high\": " << jsonNumber(r.meanMaxHigh);
+                << ", \"mean_max\": " << jsonNumber(r.meanMax);
+            if (r.intervals)
+                out << ", \"mean_max_low\": " << jsonNumber(r.meanMaxLow) << ", \"mean_max_high\": " << jsonNumber(r.meanMaxHigh);
             if (r.pThreshold) {
                 const Threshold& t = *result.thresholds[o];
-                out << ", \"threshold\": " << t.level << ", \"p_threshold\": " << jsonNumber(*r.pThreshold)
-                    << ", \"p_low\": " << jsonNumber(r.pLow) << ", \"p_high\": " << jsonNumber(r.pHigh);
+                out << ", \"threshold\": " << t.level << ", \"p_threshold\": " << jsonNumber(*r.pThreshold);
+                if (r.intervals) out << ", \"p_low\": " << jsonNumber(r.pLow) << ", \"p_high\": " << jsonNumber(r.pHigh);
             }
             out << "}";
         }

@@ -67,7 +67,7 @@ std::vector<OptionSpec> experimentOptions() {
         {"--seed", nullptr, "S", "the random seed (default 1); run i of every condition draws the\n"
                                  "same stream, whatever -j"},
         {"--jobs", "-j", "N", "spread the runs over N threads (default 1; 0: one per core)"},
-        {"--simulator", nullptr, "NAME", "ssa: stochastic runs (default); ode, the mean-field ODE,\nis not in this build"},
+        {"--simulator", nullptr, "NAME", "ssa: stochastic runs (default); ode: the mean-field ODE\n(docs/model.md), continuous levels, no runs"},
         {nullptr, nullptr, nullptr, "Tables and plots:"},
         {"--observe", nullptr, "NAME", "a node to report (repeatable; default: every node)"},
         {"--grid", nullptr, "N", "time points of the tables, both ends included (default 200)"},

@@ -21,6 +21,7 @@
 #include "base/replacing_file.h"
 #include "experiment/condition_runs.h"
 #include "experiment/data_fit.h"
+#include "experiment/mean_field_runs.h"
 #include "experiment/experiment_result.h"
 #include "experiment/observables.h"
 #include "experiment/output_folder.h"
@@ -106,9 +107,11 @@ void drawPlots(experiment::OutputFolder& folder, const experiment::ExperimentRes
 void printSummary(std::ostream& out, const experiment::ExperimentResult& result, const experiment::RunPlan& plan,
                   const experiment::OutputFolder& folder) {
     out << result.network << ": " << result.conditions.size()
-        << (result.conditions.size() == 1 ? " condition" : " conditions") << ", " << runsText(plan.runs)
-        << " each up to " << experiment::tableNumber(plan.until * result.unit.factor) << " " << result.unit.name
-        << " (seed " << plan.seed << ")\n";
+        << (result.conditions.size() == 1 ? " condition" : " conditions") << ", "
+        << (result.meanField ? std::string("the mean-field ODE") : runsText(plan.runs) + " each") << " up to "
+        << experiment::tableNumber(plan.until * result.unit.factor) << " " << result.unit.name;
+    if (!result.meanField) out << " (seed " << plan.seed << ")";
+    out << "\n";
     // A few nodes per condition: the tables hold the rest.
     const std::size_t shown = std::min<std::size_t>(result.observables.size(), 6);
     for (const experiment::ConditionResult& c : result.conditions) {
@@ -117,7 +120,9 @@ void printSummary(std::ostream& out, const experiment::ExperimentResult& result,
             const experiment::Readout& r = c.readouts[o];
             out << (o ? "," : "") << " " << result.observables[o].label << " peak "
                 << experiment::tableNumber(r.peak) << " at " << experiment::tableNumber(r.peakTime * result.unit.factor);
-            if (r.pThreshold)
+            if (r.pThreshold && result.meanField)
+                out << (*r.pThreshold > 0 ? " (reaches " : " (stays below ") << result.thresholds[o]->level << ")";
+            else if (r.pThreshold)
                 out << " (>= " << result.thresholds[o]->level << " with p " << experiment::tableNumber(*r.pThreshold)
                     << ")";
         }
@@ -145,9 +150,8 @@ int runExperiment(int argc, char** argv, std::ostream& out, std::ostream& err, s
         CommandLine line = readCommandLine(argc, argv, options);
         if (answerRequest(line, out, text, options)) return out ? 0 : experimentStatus(FailureCause::Output);
         args = readExperimentArguments(line);
-        if (args.simulator == "ode")
-            throw ArgumentError(args.simulatorIndex,
-                                "--simulator ode is not available in this build yet; the stochastic runs (ssa) are");
+        if (args.simulator == "ode" && args.csv)
+            throw ArgumentError(args.simulatorIndex, "--simulator ode makes no runs for --csv to write");
     } catch (const ArgumentError& e) {
         return argumentError(e);
     }
@@ -180,6 +184,7 @@ int runExperiment(int argc, char** argv, std::ostream& out, std::ostream& err, s
         result.unit = setup.unit;
         result.observables = setup.observables;
         result.thresholds = setup.thresholds;
+        result.meanField = args.simulator == "ode";
 
         experiment::RunPlan plan;
         plan.until = setup.until;
@@ -206,17 +211,29 @@ int runExperiment(int argc, char** argv, std::ostream& out, std::ostream& err, s
         for (const auto& o : result.observables) levels.push_back(o.levels);
 
         // From here a Ctrl-C stops the experiment rather than the process,
-        // so that the hidden folder goes with it.
+        // so that the hidden folder goes with it. The folder is made only
+        // when the runs need it for runs.csv, else once they are done.
         const Running marked(running);
-        experiment::OutputFolder folder(outPath, args.force);
+        std::optional<experiment::OutputFolder> folder;
         std::optional<ReplacingFile> csvFile;
         std::optional<experiment::RunsCsv> csv;
         if (args.csv) {
-            csvFile.emplace(folder.file("runs.csv"));
+            folder.emplace(outPath, args.force);
+            csvFile.emplace(folder->file("runs.csv"));
             csv.emplace(csvFile->stream(), result.observables, result.times, result.gridPoints, result.unit);
         }
         for (PlannedCondition& c : setup.conditions) {
             setup.buildModel(c);
+            if (result.meanField) {
+                // As long in real time as the reference's.
+                std::vector<double> times = plan.grid;
+                for (double& t : times) t *= result.unit.factor / c.secondsPerUnit;
+                experiment::ConditionResult r{c.name, c.scan, experiment::ConditionRuns{experiment::LevelStatistics({}, 0)}, {}, {}};
+                r.meanField = experiment::solveCondition(c.model->compiled, result.observables, times);
+                result.conditions.push_back(std::move(r));
+                c.model.reset();
+                continue;
+            }
             experiment::RunSink sink;
             if (csv)
                 sink = [&](std::uint64_t run, const std::vector<std::int32_t>& values) { csv->write(c.name, run, values); };
@@ -228,7 +245,7 @@ int runExperiment(int argc, char** argv, std::ostream& out, std::ostream& err, s
                 for (double& t : own.grid) t *= scale;
             }
             result.conditions.push_back(experiment::ConditionResult{
-                c.name, c.scan, experiment::runCondition(c.model->compiled, c.slots, levels, own, c.name, sink), {}});
+                c.name, c.scan, experiment::runCondition(c.model->compiled, c.slots, levels, own, c.name, sink), {}, {}});
             c.model.reset();
             const experiment::ConditionResult& last = result.conditions.back();
             if (!last.runs.interrupted) continue;
@@ -248,32 +265,36 @@ int runExperiment(int argc, char** argv, std::ostream& out, std::ostream& err, s
         for (experiment::ConditionResult& c : result.conditions)
             for (std::size_t o = 0; o < result.observables.size(); ++o)
                 c.readouts.push_back(
-                    experiment::readout(c.runs.statistics, o, result.times, result.gridPoints, result.thresholds[o]));
+                    result.meanField
+                        ? experiment::meanFieldReadout(c.meanField, result.observables.size(), o, result.times,
+                                                       result.gridPoints, result.thresholds[o])
+                        : experiment::readout(c.runs.statistics, o, result.times, result.gridPoints, result.thresholds[o]));
+        if (!folder) folder.emplace(outPath, args.force);
 
         if (csvFile) {
             try {
                 csvFile->commit();
             } catch (const Failure& e) {
-                throw writeFailure(folder, "runs.csv", e);
+                throw writeFailure(*folder, "runs.csv", e);
             }
         }
-        writeTable(folder, "summary.tsv", experiment::writeSummary, result);
-        writeTable(folder, "readouts.tsv", experiment::writeReadouts, result);
-        if (args.json) writeTable(folder, "readouts.json", experiment::writeReadoutsJson, result);
+        writeTable(*folder, "summary.tsv", experiment::writeSummary, result);
+        writeTable(*folder, "readouts.tsv", experiment::writeReadouts, result);
+        if (args.json) writeTable(*folder, "readouts.json", experiment::writeReadoutsJson, result);
         if (!setup.data.empty()) {
             const std::vector<experiment::DataFit> fits = experiment::fitData(result, result.times, setup.data);
             try {
-                ReplacingFile file(folder.file("fit.tsv"));
+                ReplacingFile file(folder->file("fit.tsv"));
                 experiment::writeFit(file.stream(), result, fits);
                 file.commit();
             } catch (const Failure& e) {
                 if (e.cause() != FailureCause::Output) throw;
-                throw writeFailure(folder, "fit.tsv", e);
+                throw writeFailure(*folder, "fit.tsv", e);
             }
         }
-        if (args.plots) drawPlots(folder, result, setup.data, args.gnuplot);
-        folder.commit();
-        printSummary(out, result, plan, folder);
+        if (args.plots) drawPlots(*folder, result, setup.data, args.gnuplot);
+        folder->commit();
+        printSummary(out, result, plan, *folder);
         out.flush();
         if (!out) {
             const Failure f = outputFailure(out, "the summary to standard output");
