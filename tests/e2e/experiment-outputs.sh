@@ -35,20 +35,22 @@ for table in summary.tsv readouts.tsv readouts.json runs.csv; do
 done
 rm -rf threads-1 threads-3
 
-# Ctrl-C: the runs are long enough that it comes while they run; the
-# hidden folder appears just before the first run.
+# Ctrl-C once the program catches it (its handler is in /proc's SigCgt):
+# whether it comes while the network is read or while the runs run, the
+# program stops, says so and writes nothing.
 "$bin" net.xgmml --runs 100000000 --no-plots 2>err &
 pid=$!
 for ((i = 0; i < 600; i++)); do
-    compgen -G '.net-experiment.*' >/dev/null && break
+    mask=$(awk '/^SigCgt:/ { print $2 }' "/proc/$pid/status" 2>/dev/null)
+    [ -n "$mask" ] && (( (16#$mask >> 1) & 1 )) && break
     sleep 0.05
 done
-sleep 0.2
+sleep 0.3
 kill -INT "$pid"
 wait "$pid"
 status=$?
 [ "$status" = 130 ] || fail "interrupt: status $status, not 130"
-grep -q '^quorvel-experiment: note: interrupted: no condition finished; reference stopped after [0-9]* runs of 100000000; 0 not begun; nothing was written$' err ||
+grep -Eq '^quorvel-experiment: note: interrupted: (before the runs began|no condition finished; reference stopped after [0-9]+ runs of 100000000; 0 not begun); nothing was written$' err ||
     { fail "interrupt: the note"; cat err; }
 [ -z "$(left)" ] || { fail "interrupt: left $(left)"; }
 

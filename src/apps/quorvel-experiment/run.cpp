@@ -138,6 +138,17 @@ void printSummary(std::ostream& out, const experiment::ExperimentResult& result,
 
 int runExperiment(int argc, char** argv, std::ostream& out, std::ostream& err, std::atomic<int>* stop,
                   std::atomic<bool>* running) {
+    // From the start a Ctrl-C stops the experiment rather than the process,
+    // so that the hidden folder, once made, goes with it.
+    struct Running {
+        std::atomic<bool>* flag;
+        explicit Running(std::atomic<bool>* f) : flag(f) {
+            if (flag) flag->store(true);
+        }
+        ~Running() {
+            if (flag) flag->store(false);
+        }
+    } marked(running);
     const std::vector<OptionSpec> options = experimentOptions();
     ExperimentArguments args;
     Setup setup;
@@ -163,18 +174,14 @@ int runExperiment(int argc, char** argv, std::ostream& out, std::ostream& err, s
         report(err, program, at, where, Severity::Error, message);
         return status;
     };
-    struct Running {
-        std::atomic<bool>* flag;
-        explicit Running(std::atomic<bool>* f) : flag(f) {
-            if (flag) flag->store(true);
-        }
-        ~Running() {
-            if (flag) flag->store(false);
-        }
+    auto interrupted = [&](const std::string& what) {
+        out.flush();
+        report(err, program, nullptr, nullptr, Severity::Note, "interrupted: " + what + "; nothing was written");
+        return experimentInterruptedStatus;
     };
     try {
         try {
-            prepareExperiment(args, setup);
+            if (!prepareExperiment(args, setup, stop)) return interrupted("before the runs began");
         } catch (const ArgumentError& e) {
             return argumentError(e);
         }
@@ -210,10 +217,8 @@ int runExperiment(int argc, char** argv, std::ostream& out, std::ostream& err, s
         std::vector<std::int32_t> levels;
         for (const auto& o : result.observables) levels.push_back(o.levels);
 
-        // From here a Ctrl-C stops the experiment rather than the process,
-        // so that the hidden folder goes with it. The folder is made only
-        // when the runs need it for runs.csv, else once they are done.
-        const Running marked(running);
+        // The folder is made only when the runs need it for runs.csv, else
+        // once they are done.
         std::optional<experiment::OutputFolder> folder;
         std::optional<ReplacingFile> csvFile;
         std::optional<experiment::RunsCsv> csv;
@@ -225,6 +230,9 @@ int runExperiment(int argc, char** argv, std::ostream& out, std::ostream& err, s
         for (PlannedCondition& c : setup.conditions) {
             setup.buildModel(c);
             if (result.meanField) {
+                if (stop && stop->load() == stochastic::Stopping)
+                    return interrupted(std::to_string(result.conditions.size()) + " of " +
+                                       std::to_string(setup.conditions.size()) + " conditions solved");
                 // As long in real time as the reference's.
                 std::vector<double> times = plan.grid;
                 for (double& t : times) t *= result.unit.factor / c.secondsPerUnit;
@@ -252,15 +260,9 @@ int runExperiment(int argc, char** argv, std::ostream& out, std::ostream& err, s
             std::string finished;
             for (std::size_t i = 0; i + 1 < result.conditions.size(); ++i)
                 finished += (i ? ", " : "") + result.conditions[i].name;
-            std::string message = "interrupted: ";
-            message += finished.empty() ? "no condition finished" : "finished " + finished;
-            message += "; " + last.name + " stopped after " + runsText(last.runs.runsDone) + " of " +
-                       std::to_string(plan.runs) + "; " +
-                       std::to_string(setup.conditions.size() - result.conditions.size()) +
-                       " not begun; nothing was written";
-            out.flush();
-            report(err, program, nullptr, nullptr, Severity::Note, message);
-            return experimentInterruptedStatus;
+            return interrupted((finished.empty() ? "no condition finished" : "finished " + finished) + "; " + last.name +
+                               " stopped after " + runsText(last.runs.runsDone) + " of " + std::to_string(plan.runs) +
+                               "; " + std::to_string(setup.conditions.size() - result.conditions.size()) + " not begun");
         }
         for (experiment::ConditionResult& c : result.conditions)
             for (std::size_t o = 0; o < result.observables.size(); ++o)

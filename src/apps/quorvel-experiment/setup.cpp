@@ -10,6 +10,7 @@
 #include "experiment/template_folder.h"
 #include "network/name_suggestions.h"
 #include "network/time_unit.h"
+#include "verify/stochastic/run_options.h"
 
 namespace quorvel {
 namespace {
@@ -125,7 +126,7 @@ const Source* Setup::sourceOf(const char* where) const {
     return nullptr;
 }
 
-void prepareExperiment(const ExperimentArguments& a, Setup& setup) {
+bool prepareExperiment(const ExperimentArguments& a, Setup& setup, const std::atomic<int>* stop) {
     setup.file = std::make_unique<NetworkFile>(a.network);
     loadNetworkFile(*setup.file);
     const Node* top = setup.file->import.document->first_node();
@@ -148,7 +149,10 @@ void prepareExperiment(const ExperimentArguments& a, Setup& setup) {
     }
 
     setup.templates = findTemplateFolder(a.templates);
-    for (PlannedCondition& c : setup.conditions) setup.buildModel(c);
+    for (PlannedCondition& c : setup.conditions) {
+        if (stop && stop->load() == stochastic::Stopping) return false;
+        setup.buildModel(c);
+    }
 
     // Times in seconds where the reference network defines them; each
     // condition then runs as long in real time (a changed time setting
@@ -168,6 +172,7 @@ void prepareExperiment(const ExperimentArguments& a, Setup& setup) {
         c.slots = experiment::observableSlots(setup.observables, c.model->compiled);
     readData(a, setup, top);
     for (PlannedCondition& c : setup.conditions) c.model.reset();
+    return true;
 }
 
 void Setup::buildModel(PlannedCondition& condition) const {

@@ -4,6 +4,7 @@
 // and each error placed.
 #pragma once
 
+#include <atomic>
 #include <memory>
 #include <string>
 #include <vector>
@@ -50,7 +51,9 @@ struct Setup {
 };
 
 // Throws ArgumentError at an argument whose text or name is wrong, and
-// Failure for what is wrong in a file.
-void prepareExperiment(const ExperimentArguments& args, Setup& setup);
+// Failure for what is wrong in a file. Returns false when `stop` (the
+// Ctrl-C flag, verify/stochastic/run_options.h) asked it to stop between
+// two conditions' models.
+bool prepareExperiment(const ExperimentArguments& args, Setup& setup, const std::atomic<int>* stop);
 
 }  // namespace quorvel
