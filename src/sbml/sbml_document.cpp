@@ -65,8 +65,10 @@ XMLNode sourceElement() {
 
 XMLNode child(const char* name) { return XMLNode(XMLTriple(name, annotationNamespace, "quorvel"), XMLAttributes()); }
 
+// Texts of the input go into the file as printable() shows them: a byte
+// that is not well-formed UTF-8 would make the whole file unreadable.
 void addAttribute(XMLNode& node, const char* name, const char* value) {
-    if (value) node.addAttr(name, value);
+    if (value) node.addAttr(name, printable(value));
 }
 
 void annotate(SBase* element, const XMLNode& source) { must(element->setAnnotation(&source), "an annotation"); }
@@ -126,7 +128,7 @@ void addSpecies(::Model* model, const SbmlNetwork& network) {
     for (const SbmlSpecies& s : network.species) {
         Species* species = model->createSpecies();
         must(species->setId(s.id), "a species id");
-        must(species->setName(s.name), "a species name");
+        must(species->setName(printable(s.name)), "a species name");
         must(species->setCompartment(network.compartmentId), "a compartment");
         must(species->setInitialAmount(static_cast<double>(s.initial)), "an initial amount");
         must(species->setSubstanceUnits(itemUnit), "the substance units");
@@ -147,7 +149,7 @@ void addSpecies(::Model* model, const SbmlNetwork& network) {
 void addReaction(::Model* model, const SbmlNetwork& network, const SbmlReaction& r, bool bounds) {
     Reaction* reaction = model->createReaction();
     must(reaction->setId(r.id), "a reaction id");
-    must(reaction->setName(r.name), "a reaction name");
+    must(reaction->setName(printable(r.name)), "a reaction name");
     must(reaction->setReversible(false), "reversible");
     const std::string& output = network.species[r.output].id;
     // A firing adds the increment to the output: a product, or a
@@ -179,7 +181,7 @@ std::string writeSbml(const SbmlNetwork& network, const SbmlOptions& options, co
     SBMLDocument document(level, version);
     ::Model* model = document.createModel();
     must(model->setId(network.modelId), "the model id");
-    must(model->setName(networkName), "the model name");
+    must(model->setName(printable(networkName)), "the model name");
     addNotes(model, options, networkName);
     defineUnits(model);
 
