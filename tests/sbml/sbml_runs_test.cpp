@@ -131,6 +131,42 @@ ChiSquare homogeneity(const Counts& a, const Counts& b) {
     return ChiSquare{statistic, degrees, degrees > 0 ? chiSquareTail(statistic, degrees) : 1.0};
 }
 
+// The levels of each species at each time, over `runs` runs of the SBML's
+// chain and of quorvel-verify's simulator.
+struct BothRuns {
+    std::vector<Counts> fromSbml, fromModel;
+    std::vector<std::uint32_t> slots;  // of the SBML's species in the model's state
+};
+
+BothRuns runBoth(SbmlChain& chain, const verify::Model& model, const std::vector<double>& times,
+                 std::uint64_t runs) {
+    BothRuns both{std::vector<Counts>(times.size()), std::vector<Counts>(times.size()), {}};
+    for (std::size_t i = 0; i < chain.speciesCount(); ++i)
+        both.slots.push_back(model.variables[static_cast<std::size_t>(model.find(chain.speciesId(i)))].slot);
+    std::mt19937_64 random(20261217);
+    for (std::uint64_t run = 0; run < runs; ++run) {
+        const std::vector<Levels> samples = chain.run(random, times);
+        for (std::size_t t = 0; t < times.size(); ++t) ++both.fromSbml[t][samples[t]];
+    }
+    stochastic::RaceTables tables(model);
+    stochastic::Simulator simulator(model, tables);
+    for (std::uint64_t run = 0; run < runs; ++run) {
+        Sampler sampler(times, both.slots);
+        stochastic::RandomStream stream(99, run);
+        simulator.run(stream, times.back(), sampler);
+        sampler.finish();
+        for (std::size_t t = 0; t < times.size(); ++t) ++both.fromModel[t][sampler.samples[t]];
+    }
+    return both;
+}
+
+// The counts of one species' levels.
+Counts marginal(const Counts& counts, std::size_t species) {
+    Counts out;
+    for (const auto& [levels, n] : counts) out[{levels[species]}] += n;
+    return out;
+}
+
 TEST(SbmlRuns, GillespieOverTheLawsMatchesTheModelsRuns) {
     const std::vector<Species> species = {{"A", 3, 4}, {"B", 0, 3}, {"C", 1, 4}};
     const std::vector<Reaction> reactions = {{"1", "A", "", "B", 6.0, 1},
@@ -146,25 +182,10 @@ TEST(SbmlRuns, GillespieOverTheLawsMatchesTheModelsRuns) {
     auto loaded = verify::test::loadModel(convertNetwork(network));
     const verify::Model& model = loaded->model;
 
-    std::vector<std::uint32_t> slots;
-    for (std::size_t i = 0; i < chain.speciesCount(); ++i)
-        slots.push_back(model.variables[static_cast<std::size_t>(model.find(chain.speciesId(i)))].slot);
-
-    std::vector<Counts> fromSbml(times.size()), fromModel(times.size());
-    std::mt19937_64 random(20261217);
-    for (std::uint64_t run = 0; run < runs; ++run) {
-        const std::vector<Levels> samples = chain.run(random, times);
-        for (std::size_t t = 0; t < times.size(); ++t) ++fromSbml[t][samples[t]];
-    }
-    stochastic::RaceTables tables(model);
-    stochastic::Simulator simulator(model, tables);
-    for (std::uint64_t run = 0; run < runs; ++run) {
-        Sampler sampler(times, slots);
-        stochastic::RandomStream stream(99, run);
-        simulator.run(stream, times.back(), sampler);
-        sampler.finish();
-        for (std::size_t t = 0; t < times.size(); ++t) ++fromModel[t][sampler.samples[t]];
-    }
+    const BothRuns both = runBoth(chain, model, times, runs);
+    const std::vector<std::uint32_t>& slots = both.slots;
+    const std::vector<Counts>& fromSbml = both.fromSbml;
+    const std::vector<Counts>& fromModel = both.fromModel;
 
     // The exact distribution over the model's states, as the SBML's levels.
     const StateGraph graph = buildStateGraph(model);
@@ -184,9 +205,9 @@ TEST(SbmlRuns, GillespieOverTheLawsMatchesTheModelsRuns) {
         return chiSquareTest(observed, exact);
     };
     for (std::size_t t = 0; t < times.size(); ++t) {
-        const ChiSquare both = homogeneity(fromSbml[t], fromModel[t]);
-        EXPECT_GT(both.pValue, strictLevel) << "time " << times[t] << ": chi-square " << both.statistic << " on "
-                                            << both.degrees << " degrees";
+        const ChiSquare same = homogeneity(fromSbml[t], fromModel[t]);
+        EXPECT_GT(same.pValue, strictLevel) << "time " << times[t] << ": chi-square " << same.statistic << " on "
+                                            << same.degrees << " degrees";
         const ChiSquare exact = exactCounts(fromSbml[t], times[t]);
         EXPECT_GT(exact.pValue, strictLevel) << "time " << times[t] << ": chi-square " << exact.statistic
                                              << " on " << exact.degrees << " degrees";
@@ -194,6 +215,28 @@ TEST(SbmlRuns, GillespieOverTheLawsMatchesTheModelsRuns) {
     // The same tests tell the two times apart: they have power.
     EXPECT_LT(homogeneity(fromSbml[0], fromModel[1]).pValue, 1e-6);
     EXPECT_LT(exactCounts(fromSbml[0], times[0] * 1.5).pValue, 1e-6);
+}
+
+// The cascade example, too large for the exact distribution: each
+// species' level at each time, the two kinds of runs against each other.
+TEST(SbmlRuns, TheCascadeExampleMatchesTheModelsRunsSpeciesBySpecies) {
+    const std::string path = std::string(QUORVEL_SOURCE_DIR) + "/examples/mapk-cascade.xgmml";
+    std::unique_ptr<SBMLDocument> document = readSbml(runSbmlOnFile(path));
+    SbmlChain chain(*document->getModel());
+    auto loaded = verify::test::loadModel(verify::test::readFile(std::string(QUORVEL_SOURCE_DIR) + "/examples/mapk-cascade.xml"));
+    const std::vector<double> times = {40.0, 120.0};
+    const BothRuns both = runBoth(chain, loaded->model, times, 1500);
+    for (std::size_t t = 0; t < times.size(); ++t) {
+        for (std::size_t i = 0; i < chain.speciesCount(); ++i) {
+            const ChiSquare same = homogeneity(marginal(both.fromSbml[t], i), marginal(both.fromModel[t], i));
+            EXPECT_GT(same.pValue, strictLevel) << chain.speciesId(i) << " at time " << times[t] << ": chi-square "
+                                                << same.statistic << " on " << same.degrees << " degrees";
+        }
+    }
+    // ERK is still rising: the test tells the two times apart.
+    std::size_t erk = 0;
+    while (chain.speciesId(erk) != "ERK") ++erk;
+    EXPECT_LT(homogeneity(marginal(both.fromSbml[0], erk), marginal(both.fromModel[1], erk)).pValue, 1e-6);
 }
 
 }  // namespace
