@@ -1,6 +1,7 @@
 #include "apps/quorvel-sbml/run.h"
 
 #include <exception>
+#include <filesystem>
 #include <new>
 #include <string>
 #include <vector>
@@ -114,7 +115,9 @@ int runSbml(int argc, char** argv, std::ostream& out, std::ostream& err, std::op
         Findings findings;
         const sbml::SbmlNetwork network = sbml::readSbmlNetwork(state->network, findings);
         for (const Finding* f : findings.inFileOrder()) report(err, program, source, f->where, f->severity, f->message);
-        write(options, sbml::writeSbml(network, options.sbml, state->source.path()), out);
+        // The file's own name: the SBML does not depend on where it was made.
+        const std::string name = std::filesystem::path(state->source.path()).filename().string();
+        write(options, sbml::writeSbml(network, options.sbml, name), out);
         return 0;
     } catch (const Failure& e) {
         std::string message = e.what();
