@@ -8,6 +8,7 @@
 #include <map>
 #include <random>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "network_models.h"
@@ -174,6 +175,81 @@ TEST_P(SbmlRates, StoichiometriesAreTheModelsIncrements) {
 
 INSTANTIATE_TEST_SUITE_P(Networks, SbmlRates, ::testing::ValuesIn(networkCases()),
                          [](const auto& info) { return std::string(info.param.what); });
+
+// Ids, names, initial amounts, boundaries and the ids kept in the
+// annotations, on a network whose two nodes share one model name and
+// whose edge ids are not SBML ids.
+TEST(SbmlMapping, SpeciesParametersAndReactionsKeepTheNetworksNamesAndIds) {
+    const std::string network = R"xml(<graph xmlns:cy="http://www.cytoscape.org">
+  <node id="n1" label="TNF alpha"><att name="canonicalName" value="TNF-a"/><att name="initialConcentration" value="2"/><att name="levels" value="5"/><att name="levels scale factor" value="1"/></node>
+  <node id="n2" label="TNF (2)"><att name="canonicalName" value="TNF a"/><att name="initialConcentration" value="3"/><att name="levels" value="7"/><att name="levels scale factor" value="1"/></node>
+  <node id="x" label="X"><att name="canonicalName" value="Xa"/><att name="initialConcentration" value="0"/><att name="levels" value="4"/><att name="levels scale factor" value="1"/></node>
+  <node id="y" label="Y"><att name="canonicalName" value="Yb"/><att name="initialConcentration" value="1"/><att name="levels" value="3"/><att name="levels scale factor" value="1"/></node>
+  <edge id="-1" source="n1" target="x"><att name="k" value="1"/><att name="scenario" value="0"/><att name="increment" value="1"/><graphics cy:targetArrow="6"/></edge>
+  <edge id="12" source="x" target="n2"><att name="k" value="2"/><att name="scenario" value="1"/><att name="increment" value="1"/><graphics cy:targetArrow="6"/></edge>
+  <edge id="12" source="y" target="n1"><att name="k" value="3"/><att name="scenario" value="0"/><att name="increment" value="-1"/><graphics cy:targetArrow="15"/></edge>
+</graph>
+)xml";
+    std::unique_ptr<SBMLDocument> document = readSbml(runSbmlOn(network));
+    const ::Model& m = *document->getModel();
+
+    struct Expected {
+        const char* id;
+        const char* name;
+        double initial;
+        bool boundary;
+        std::vector<std::string> nodes;
+    };
+    // In the model's declaration order; the last node to name a reactant
+    // gives its initial level and label, as in the model.
+    const std::vector<Expected> species = {
+        {"TNF_a", "TNF alpha", 2, false, {"n1", "n2"}}, {"Xa", "X", 0, false, {"x"}}, {"Yb", "Y", 1, true, {"y"}}};
+    ASSERT_EQ(m.getNumSpecies(), species.size());
+    for (unsigned i = 0; i < species.size(); ++i) {
+        const ::Species& s = *m.getSpecies(i);
+        EXPECT_EQ(s.getId(), species[i].id);
+        EXPECT_EQ(s.getName(), species[i].name);
+        EXPECT_EQ(s.getInitialAmount(), species[i].initial) << s.getId();
+        EXPECT_EQ(s.getBoundaryCondition(), species[i].boundary) << s.getId();
+        EXPECT_TRUE(s.getHasOnlySubstanceUnits()) << s.getId();
+        std::vector<std::string> nodes;
+        const XMLNode& source = const_cast<::Species&>(s).getAnnotation()->getChild(0);
+        for (unsigned c = 0; c < source.getNumChildren(); ++c) nodes.push_back(source.getChild(c).getAttrValue("id"));
+        EXPECT_EQ(nodes, species[i].nodes) << s.getId();
+    }
+
+    // One levels parameter per node whose levels a law reads, in the order
+    // the reactions read them.
+    const std::vector<std::tuple<const char*, double, const char*>> levels = {
+        {"L_Xa", 4, "x"}, {"L_TNF_a", 7, "n2"}, {"L_TNF_a_2", 5, "n1"}};
+    for (const auto& [id, value, node] : levels) {
+        const Parameter* p = m.getParameter(id);
+        ASSERT_TRUE(p) << id;
+        EXPECT_EQ(p->getValue(), value) << id;
+        EXPECT_EQ(annotationValue(*p, "node"), node) << id;
+    }
+
+    const std::vector<std::tuple<const char*, const char*, const char*>> reactions = {
+        {"edge_1", "-1", "Reaction1: active TNF_a changes Xa by 1, k = 1, rate scale 0.5"},
+        {"edge_12", "12", "Reaction2: active Xa and inactive TNF_a change TNF_a by 1, k = 2, rate scale 0.0333333"},
+        {"edge_12_2", "12", "Reaction3: active Yb changes TNF_a by -1, k = 3, rate scale 0.5"}};
+    ASSERT_EQ(m.getNumReactions(), reactions.size());
+    for (unsigned i = 0; i < reactions.size(); ++i) {
+        const auto& [id, edge, name] = reactions[i];
+        const ::Reaction& r = *m.getReaction(i);
+        EXPECT_EQ(r.getId(), id);
+        EXPECT_EQ(r.getName(), name);
+        EXPECT_EQ(annotationValue(r, "edge"), edge) << id;
+        EXPECT_EQ(annotationValue(r, "process"), "Reaction" + std::to_string(i + 1)) << id;
+        EXPECT_EQ(annotationValue(*m.getParameter(std::string("k_") + id), "edge"), edge) << id;
+    }
+    // The inactive TNF_a of Reaction2 is counted by node n2's levels, and
+    // TNF_a leaves 0..5 (node n1) in Reaction3's bounds.
+    EXPECT_EQ(SBML_formulaToL3String(m.getReaction(1)->getKineticLaw()->getMath()),
+              std::string("piecewise(k_edge_12 * scale_edge_12 * Xa * (L_TNF_a - TNF_a), (((Xa > 0 item) && (TNF_a < "
+                          "L_TNF_a)) && ((TNF_a + 1 item) >= 0 item)) && ((TNF_a + 1 item) <= L_TNF_a), 0 "
+                          "item_per_model_time)"));
+}
 
 }  // namespace
 }  // namespace quorvel::test
