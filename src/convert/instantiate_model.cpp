@@ -101,8 +101,8 @@ void reactionLoop(const Network& network, Model& model, const TemplateSet* templ
 
 }  // namespace
 
-void instantiateModel(const Network& network, Model& model) {
-    const TemplateSet templates = loadTemplateSet();
+void instantiateModel(const Network& network, Model& model, const std::string& templateFolder) {
+    const TemplateSet templates = loadTemplateSet(templateFolder);
     reactionLoop(network, model, &templates, nullptr);
 }
 
