@@ -1,13 +1,16 @@
 #include "sbml/sbml_document.h"
 
 #include <memory>
+#include <optional>
 #include <stdexcept>
 
 #include <sbml/SBMLTypes.h>
 
+#include "base/failure.h"
 #include "base/printable.h"
 #include "base/version.h"
 #include "network/attribute_lookup.h"
+#include "network/rate_scale.h"
 #include "sbml/kinetic_law.h"
 
 namespace quorvel::sbml {
@@ -22,34 +25,43 @@ void must(int status, const char* what) {
         throw std::logic_error(std::string("libSBML refused ") + what + " (status " + std::to_string(status) + ")");
 }
 
-void addUnit(UnitDefinition* definition, UnitKind_t kind, double exponent) {
+// Six significant digits, as the rate scale is written.
+std::string secondsText(double seconds) { return std::string(formatScale(seconds).text()); }
+
+void addUnit(UnitDefinition* definition, UnitKind_t kind, double exponent, double multiplier = 1) {
     Unit* unit = definition->createUnit();
     must(unit->setKind(kind), "a unit kind");
     must(unit->setExponent(exponent), "a unit exponent");
     must(unit->setScale(0), "a unit scale");
-    must(unit->setMultiplier(1), "a unit multiplier");
+    must(unit->setMultiplier(multiplier), "a unit multiplier");
 }
 
-// Time is the model's own: one unit of it is one unit of the model's
-// clock, which no unit of the world defines.
-void defineUnits(::Model* model) {
+// The time unit of the model's clock, in which every rate is given: with
+// `seconds`, that many seconds of real time; without, the model's own,
+// which no unit of the world defines (dimensionless).
+void defineUnits(::Model* model, std::optional<double> seconds) {
     struct Definition {
         const char* id;
-        const char* name;
-        UnitKind_t kind;
-        double exponent;
+        std::string name;
+        double items;  // the exponent of item
+        double time;   // the exponent of the model time unit
     };
+    const std::string unit = seconds ? "model time unit (" + secondsText(*seconds) + " s)" : "model time unit";
     const Definition definitions[] = {
-        {"model_time", "model time unit", UNIT_KIND_DIMENSIONLESS, 1},
-        {"per_model_time", "per model time unit", UNIT_KIND_DIMENSIONLESS, 1},
-        {"per_item", "per level", UNIT_KIND_ITEM, -1},
-        {rateUnit, "levels per model time unit", UNIT_KIND_ITEM, 1},
+        {"model_time", unit, 0, 1},
+        {"per_model_time", "per " + unit, 0, -1},
+        {"per_item", "per level", -1, 0},
+        {rateUnit, "levels per " + unit, 1, -1},
     };
     for (const Definition& d : definitions) {
         UnitDefinition* definition = model->createUnitDefinition();
         must(definition->setId(d.id), "a unit id");
         must(definition->setName(d.name), "a unit name");
-        addUnit(definition, d.kind, d.exponent);
+        if (d.items != 0) addUnit(definition, UNIT_KIND_ITEM, d.items);
+        if (d.time != 0) {
+            if (seconds) addUnit(definition, UNIT_KIND_SECOND, d.time, *seconds);
+            else if (d.items == 0) addUnit(definition, UNIT_KIND_DIMENSIONLESS, 1);
+        }
     }
     must(model->setTimeUnits("model_time"), "the time units");
     must(model->setSubstanceUnits(itemUnit), "the substance units");
@@ -100,11 +112,15 @@ std::string escaped(const std::string& text) {
     return out;
 }
 
-void addNotes(::Model* model, const SbmlOptions& options, const std::string& networkName) {
+void addNotes(::Model* model, const SbmlOptions& options, std::optional<double> seconds,
+              const std::string& networkName) {
     std::string text = std::string("Written by quorvel-sbml ") + quorvelVersion() + " from the network " +
                        printable(networkName) +
                        ". Each reaction is one reaction of the model quorvel writes, with the same rate; time is "
-                       "in the model's own units. " +
+                       "in the model's time units" +
+                       (seconds ? ", each " + secondsText(*seconds) +
+                                      " seconds of real time as the network's time settings define it. "
+                                : ". ") +
                        (options.bounds ? "The kinetic laws are 0 wherever the model cannot fire, so a stochastic "
                                          "simulation of them is the model's continuous-time Markov chain."
                                        : "The kinetic laws are the plain mass-action terms, without the model's "
@@ -182,8 +198,17 @@ std::string writeSbml(const SbmlNetwork& network, const SbmlOptions& options, co
     ::Model* model = document.createModel();
     must(model->setId(network.modelId), "the model id");
     must(model->setName(printable(networkName)), "the model name");
-    addNotes(model, options, networkName);
-    defineUnits(model);
+    std::optional<double> seconds;
+    if (options.realTime) {
+        seconds = network.secondsPerModelTime;
+        if (!seconds)
+            throw Failure(FailureCause::Content,
+                          "--time-unit real: the network's graphs set neither \"seconds per point\" nor \"time "
+                          "scale factor\" (or set one to 0 or below), so its model time has no real unit; set them, or "
+                          "leave the time in model units");
+    }
+    addNotes(model, options, seconds, networkName);
+    defineUnits(model, seconds);
 
     Compartment* compartment = model->createCompartment();
     must(compartment->setId(network.compartmentId), "the compartment id");

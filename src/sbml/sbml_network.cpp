@@ -12,6 +12,7 @@
 #include "network/attribute_lookup.h"
 #include "network/element_description.h"
 #include "network/numbers.h"
+#include "network/time_unit.h"
 #include "sbml/sbml_ids.h"
 
 namespace quorvel::sbml {
@@ -200,6 +201,7 @@ SbmlNetwork readSbmlNetwork(const Network& network, Findings& findings) {
     Listener listener(findings);
     recordReactions(network, model, listener);
     SbmlNetwork out;
+    out.secondsPerModelTime = secondsPerModelTimeUnit(network);
     Builder builder(out);
     builder.species(model.reactants);
     for (const Told& t : listener.reactions) builder.reaction(t);

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -57,6 +58,7 @@ struct SbmlNetwork {
     std::vector<SbmlSpecies> species;  // in the model's declaration order (byte order of the names)
     std::vector<SbmlLevels> levels;
     std::vector<SbmlReaction> reactions;
+    std::optional<double> secondsPerModelTime;  // secondsPerModelTimeUnit (network/time_unit.h)
     std::string modelId;
     std::string compartmentId;
 };

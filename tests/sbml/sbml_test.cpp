@@ -61,10 +61,12 @@ void expectConsistent(const SbmlRun& run, const std::string& what) {
     for (const std::string& error : consistencyErrors(*document)) ADD_FAILURE() << what << ": " << error;
 }
 
-TEST(SbmlConsistency, EveryExampleWithAndWithoutBounds) {
+TEST(SbmlConsistency, EveryExampleWithAndWithoutBoundsInModelAndRealTime) {
     for (const char* example : examples)
         for (const char* bounds : {"--with-bounds", "--without-bounds"})
-            expectConsistent(runSbmlOnFile(examplePath(example), {bounds}), std::string(example) + " " + bounds);
+            for (const char* time : {"model", "real"})
+                expectConsistent(runSbmlOnFile(examplePath(example), {bounds, "--time-unit", time}),
+                                 std::string(example) + " " + bounds + " --time-unit " + time);
 }
 
 TEST(SbmlConsistency, EveryNetworkOfTheTable) {
@@ -249,6 +251,43 @@ TEST(SbmlMapping, SpeciesParametersAndReactionsKeepTheNetworksNamesAndIds) {
               std::string("piecewise(k_edge_12 * scale_edge_12 * Xa * (L_TNF_a - TNF_a), (((Xa > 0 item) && (TNF_a < "
                           "L_TNF_a)) && ((TNF_a + 1 item) >= 0 item)) && ((TNF_a + 1 item) <= L_TNF_a), 0 "
                           "item_per_model_time)"));
+}
+
+// The model time unit: dimensionless by default; with --time-unit real,
+// 60 / ("seconds per point" x "time scale factor") seconds, in every unit
+// that holds it.
+TEST(SbmlUnits, TheModelTimeUnitIsStatedInSecondsWhenAskedFor) {
+    NetworkCase c = networkCases()[0];
+    std::string network = networkText(c.species, c.reactions);
+    const std::string settings = R"(<att name="seconds per point" value="2"/><att name="time scale factor" value="7.5"/>)";
+    network.insert(network.find('\n') + 1, settings + "\n");
+    for (bool real : {false, true}) {
+        std::unique_ptr<SBMLDocument> document =
+            readSbml(runSbmlOn(network, {"--time-unit", real ? "real" : "model"}));
+        const ::Model& m = *document->getModel();
+        EXPECT_EQ(m.getTimeUnits(), "model_time");
+        for (const char* id : {"model_time", "per_model_time", "item_per_model_time"}) {
+            const UnitDefinition* d = m.getUnitDefinition(id);
+            ASSERT_TRUE(d) << id;
+            const ::Unit* time = nullptr;
+            for (unsigned i = 0; i < d->getNumUnits(); ++i)
+                if (!d->getUnit(i)->isItem()) time = d->getUnit(i);
+            if (!real) {
+                EXPECT_TRUE(!time || time->isDimensionless()) << id;
+                continue;
+            }
+            ASSERT_TRUE(time && time->isSecond()) << id;
+            EXPECT_DOUBLE_EQ(time->getMultiplier(), 4.0) << id;  // 60 / (2 x 7.5)
+            EXPECT_EQ(time->getExponent(), std::string(id) == "model_time" ? 1 : -1) << id;
+        }
+        for (const std::string& error : consistencyErrors(*document)) ADD_FAILURE() << error;
+    }
+    // A network that sets neither setting has no real unit: a request for
+    // one is an error, not a guess.
+    const SbmlRun unset = runSbmlOn(networkText(c.species, c.reactions), {"--time-unit", "real"});
+    EXPECT_EQ(unset.status, 4);
+    EXPECT_TRUE(unset.out.empty());
+    EXPECT_NE(unset.err.find("--time-unit real: the network's graphs set neither"), std::string::npos) << unset.err;
 }
 
 }  // namespace

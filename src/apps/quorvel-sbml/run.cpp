@@ -1,5 +1,6 @@
 #include "apps/quorvel-sbml/run.h"
 
+#include <cstring>
 #include <exception>
 #include <filesystem>
 #include <new>
@@ -28,7 +29,8 @@ struct Options {
 
 const ProgramText text{
     program,
-    "Usage: quorvel-sbml NETWORK.xgmml [--out FILE.xml] [--with-bounds|--without-bounds]\n",
+    "Usage: quorvel-sbml NETWORK.xgmml [--out FILE.xml] [--with-bounds|--without-bounds]\n"
+    "                    [--time-unit model|real]\n",
     "Writes the network's reactions as SBML Level 3 Version 2 core: the reactions\n"
     "quorvel writes, in its order, with its rates, in the model's time units.\n",
     "  NETWORK.xgmml     the network, as quorvel would read it\n",
@@ -42,6 +44,9 @@ const std::vector<OptionSpec> optionSpecs = {
     {"--with-bounds", nullptr, nullptr, "keep the model's bounds in every kinetic law, as a\n"
                                         "piecewise that is 0 where the model cannot fire (default)"},
     {"--without-bounds", nullptr, nullptr, "write the plain mass-action terms, for ODE tools"},
+    {"--time-unit", nullptr, "UNIT", "model (the default): time in the model's own units;\n"
+                                     "real: the model time unit stated in seconds, as the\n"
+                                     "network's time settings define it"},
 };
 
 // Throws ArgumentError at what is wrong with the command line.
@@ -55,6 +60,10 @@ Options readOptions(const CommandLine& line) {
             options.sbml.bounds = true;
         } else if (a.is("--without-bounds")) {
             options.sbml.bounds = false;
+        } else if (a.is("--time-unit")) {
+            if (std::strcmp(a.value, "model") != 0 && std::strcmp(a.value, "real") != 0)
+                throw ArgumentError(a.index, "--time-unit is model or real, not " + quotedArgument(a.value));
+            options.sbml.realTime = std::strcmp(a.value, "real") == 0;
         } else if (options.path) {
             throw ArgumentError(a.index, "more than one network given");
         } else {
