@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <cstdlib>
 #include <fstream>
 #include <map>
 #include <random>
@@ -178,6 +179,12 @@ TEST_P(SbmlRates, StoichiometriesAreTheModelsIncrements) {
 INSTANTIATE_TEST_SUITE_P(Networks, SbmlRates, ::testing::ValuesIn(networkCases()),
                          [](const auto& info) { return std::string(info.param.what); });
 
+// libSBML's infix text of a formula, which the caller frees.
+std::string formulaText(const ASTNode* math) {
+    std::unique_ptr<char, decltype(&std::free)> text(SBML_formulaToL3String(math), &std::free);
+    return text.get();
+}
+
 // Ids, names, initial amounts, boundaries and the ids kept in the
 // annotations, on a network whose two nodes share one model name and
 // whose edge ids are not SBML ids.
@@ -247,7 +254,7 @@ TEST(SbmlMapping, SpeciesParametersAndReactionsKeepTheNetworksNamesAndIds) {
     }
     // The inactive TNF_a of Reaction2 is counted by node n2's levels, and
     // TNF_a leaves 0..5 (node n1) in Reaction3's bounds.
-    EXPECT_EQ(SBML_formulaToL3String(m.getReaction(1)->getKineticLaw()->getMath()),
+    EXPECT_EQ(formulaText(m.getReaction(1)->getKineticLaw()->getMath()),
               std::string("piecewise(k_edge_12 * scale_edge_12 * Xa * (L_TNF_a - TNF_a), (((Xa > 0 item) && (TNF_a < "
                           "L_TNF_a)) && ((TNF_a + 1 item) >= 0 item)) && ((TNF_a + 1 item) <= L_TNF_a), 0 "
                           "item_per_model_time)"));
