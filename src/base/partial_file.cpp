@@ -108,13 +108,12 @@ void readHeader(PartialFile& p, const char* begin, const char* end) {
 
 }  // namespace
 
-PartialFile readPartial(const std::string& path) {
-    PartialFile p;
+void readPartial(PartialFile& p, const std::string& path) {
     p.source = std::make_unique<Source>(path);
     p.source->load();
     const char* begin = p.source->data();
     const char* end = begin + p.source->size();
-    if (begin == end) throw Failure(FailureCause::Content, "an empty file, not a partial file of a quorvel job");
+    if (begin == end) throw Failure(FailureCause::Content, printable(path) + ": an empty file, not a partial file of a quorvel job");
     std::vector<std::string_view> lines;
     for (const char* at = begin; at < end;) {
         const char* nl = static_cast<const char*>(std::memchr(at, '\n', static_cast<std::size_t>(end - at)));
@@ -146,7 +145,6 @@ PartialFile readPartial(const std::string& path) {
         refuse(p, last.data(), "cut off or joined: the end line counts " + std::to_string(records) +
                                    " records, the file holds " + std::to_string(lines.size() - 2));
     p.records.assign(lines.begin() + 1, lines.end() - 1);
-    return p;
 }
 
 void orderShards(std::vector<PartialFile>& partials, const std::string& build) {

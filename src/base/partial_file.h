@@ -58,7 +58,9 @@ struct PartialFile {
 // number of records. Throws Failure: CannotOpen or CannotRead, or Content
 // placed in the file for a file that is not a partial of this format or
 // is cut off.
-PartialFile readPartial(const std::string& path);
+// `into` holds the bytes before any check, so that the caller can place
+// the failure in them.
+void readPartial(PartialFile& into, const std::string& path);
 
 // Puts the partials of one job in shard order, after refusing (a Content
 // failure naming the files) partials of different programs, builds, shard

@@ -62,21 +62,17 @@ int runMerge(int argc, char** argv, std::ostream& out, std::ostream& err) {
         out.flush();
         const Source* at = nullptr;
         for (const PartialFile& p : partials)
-            if (p.source->contains(where)) at = p.source.get();
+            if (p.source && p.source->loaded() && p.source->contains(where)) at = p.source.get();
         for (const auto& input : inputs)
             if (input->contains(where)) at = input.get();
         report(err, program, at, where, Severity::Error, out ? message : message + withdrawOutput(out, "list of answers"));
         return status;
     };
     try {
+        partials.reserve(paths.size());
         for (const std::string& path : paths) {
-            try {
-                partials.push_back(readPartial(path));
-            } catch (const Failure& e) {
-                // Not yet in the list: placed in its own bytes, or named.
-                if (e.cause() != FailureCause::Content) throw;
-                throw Failure(FailureCause::Content, printable(path) + ": " + e.what());
-            }
+            partials.emplace_back();
+            readPartial(partials.back(), path);
         }
         orderShards(partials, quorvelVersion());
         if (partials.front().header.program != verify::verifyProgram)
