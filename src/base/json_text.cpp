@@ -169,9 +169,15 @@ std::string JsonReader::string() {
     }
 }
 
+namespace {
+
+bool numberByte(char c) { return (c >= '0' && c <= '9') || c == '-' || c == '+' || c == '.' || c == 'e' || c == 'E'; }
+
+}  // namespace
+
 const char* JsonReader::numberEnd() {
     const char* q = p_;
-    while (q < end_ && (std::strchr("0123456789+-.eE", *q) && *q)) ++q;
+    while (q < end_ && numberByte(*q)) ++q;
     return q;
 }
 
@@ -186,8 +192,21 @@ double JsonReader::number() {
         p_ = at;
         fail("expected a number");
     }
+    // Most values of a run are small whole numbers (levels), which need no
+    // general conversion: up to 15 digits are exact in a double.
+    const char* q = p_;
+    const bool negative = q < end_ && *q == '-';
+    if (negative) ++q;
+    const char* digits = q;
+    std::uint64_t whole = 0;
+    while (q < end_ && *q >= '0' && *q <= '9' && q - digits < 16) whole = whole * 10 + static_cast<std::uint64_t>(*q++ - '0');
+    if (q > digits && q - digits < 16 && (q == end_ || !numberByte(*q)) && (*digits != '0' || q - digits == 1)) {
+        p_ = q;
+        const double x = static_cast<double>(whole);
+        return negative ? -x : x;
+    }
     double x = 0;
-    const char* q = numberEnd();
+    q = numberEnd();
     const auto r = std::from_chars(p_, q, x);
     if (r.ec != std::errc() || r.ptr != q || q == p_) fail("expected a number");
     p_ = q;

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "apps/quorvel-merge/exit_status.h"
+#include "apps/quorvel-merge/parallel_each.h"
 #include "apps/quorvel-merge/verify_merge.h"
 #include "base/command_line.h"
 #include "base/diagnostic.h"
@@ -69,11 +70,8 @@ int runMerge(int argc, char** argv, std::ostream& out, std::ostream& err) {
         return status;
     };
     try {
-        partials.reserve(paths.size());
-        for (const std::string& path : paths) {
-            partials.emplace_back();
-            readPartial(partials.back(), path);
-        }
+        partials.resize(paths.size());
+        parallelEach(paths.size(), [&](std::size_t i) { readPartial(partials[i], paths[i]); });
         orderShards(partials, quorvelVersion());
         if (partials.front().header.program != verify::verifyProgram)
             throw Failure(FailureCause::Content,

@@ -1,5 +1,11 @@
 #include "apps/quorvel-merge/verify_merge.h"
 
+#include <algorithm>
+#include <atomic>
+#include <exception>
+#include <thread>
+
+#include "apps/quorvel-merge/parallel_each.h"
 #include "base/failure.h"
 #include "base/printable.h"
 #include "verify/answer/query_reader.h"
@@ -20,9 +26,32 @@ MergedAnswers mergeVerify(const std::vector<PartialFile>& partials, std::ostream
         throw Failure(FailureCause::Content, "the fingerprint is not that of the job this header describes",
                       first.fingerprintAt);
 
-    // Every shard's records read whole before anything is written.
+    // Every shard's records read whole before anything is written, the
+    // shards apart on several threads; the first refusal in shard order is
+    // the one reported.
+    std::vector<stochastic::ShardPart> parts(partials.size());
+    std::vector<std::exception_ptr> errors(partials.size());
+    std::atomic<std::size_t> next{0};
+    auto reader = [&] {
+        for (std::size_t i; (i = next.fetch_add(1)) < partials.size();) {
+            try {
+                parts[i] = stochastic::readShard(partials[i].header.shard, partials[i].records);
+            } catch (...) {
+                errors[i] = std::current_exception();
+            }
+        }
+    };
+    const unsigned threads = std::max(1u, std::min({std::thread::hardware_concurrency(), 8u,
+                                                    static_cast<unsigned>(partials.size())}));
+    std::vector<std::thread> pool;
+    for (unsigned t = 1; t < threads; ++t) pool.emplace_back(reader);
+    reader();
+    for (std::thread& t : pool) t.join();
     stochastic::ShardReplay replay;
-    for (const PartialFile& p : partials) replay.add(p.header.shard, p.records);
+    for (std::size_t i = 0; i < parts.size(); ++i) {
+        if (errors[i]) std::rethrow_exception(errors[i]);
+        replay.add(std::move(parts[i]));
+    }
     replay.finish();
 
     inputs.push_back(std::make_unique<Source>(job.modelPath));

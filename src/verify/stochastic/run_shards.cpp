@@ -1,5 +1,7 @@
 #include "verify/stochastic/run_shards.h"
 
+#include <algorithm>
+
 #include "base/failure.h"
 #include "base/json_text.h"
 
@@ -88,6 +90,17 @@ void ShardRecorder::reach(std::size_t job, std::uint64_t runs, const ItemBlock& 
     writer_.record(line_);
 }
 
+void SimulatedBlock::copyRun(std::size_t k, SimulatedRun& out) const {
+    const std::size_t begin = k ? rowEnds[k - 1] : 0;
+    const std::size_t end = rowEnds[k];
+    out.trajectory.width = width;
+    out.trajectory.times.assign(times.begin() + static_cast<std::ptrdiff_t>(begin),
+                                times.begin() + static_cast<std::ptrdiff_t>(end));
+    out.trajectory.values.assign(values.begin() + static_cast<std::ptrdiff_t>(begin * width),
+                                 values.begin() + static_cast<std::ptrdiff_t>(end * width));
+    out.firings = firings[k];
+}
+
 namespace {
 
 // Every key a record may have; which ones it must have depends on its kind.
@@ -95,16 +108,19 @@ struct Record {
     std::optional<std::uint64_t> job, run, runs, begin, end, width, successes, firings;
     std::optional<std::string> kind, failure;
     std::optional<ReachShare> found;
-    Trajectory trajectory;
+    std::size_t times = 0, values = 0;  // how many were appended to the block
     bool hasTimes = false, hasValues = false;
 };
 
-void readNumbers(JsonReader& r, std::vector<double>& into) {
+std::size_t readNumbers(JsonReader& r, std::vector<double>& into) {
+    const std::size_t before = into.size();
     r.beginArray();
     while (r.nextItem()) into.push_back(r.number());
+    return into.size() - before;
 }
 
-Record readRecord(std::string_view text) {
+// A run's numbers go to the end of `block` (when given).
+Record readRecord(std::string_view text, SimulatedBlock* block) {
     JsonReader r(text.data(), text.data() + text.size());
     Record rec;
     r.beginObject();
@@ -120,9 +136,11 @@ Record readRecord(std::string_view text) {
         else if (key == "firings") rec.firings = r.count();
         else if (key == "kind") rec.kind = r.string();
         else if (key == "failure") rec.failure = r.string();
-        else if (key == "times") readNumbers(r, rec.trajectory.times), rec.hasTimes = true;
-        else if (key == "values") readNumbers(r, rec.trajectory.values), rec.hasValues = true;
-        else if (key == "found") {
+        else if ((key == "times" || key == "values") && block) {
+            if (key == "times" ? rec.hasTimes : rec.hasValues) r.fail("a run's numbers given twice");
+            if (key == "times") rec.times = readNumbers(r, block->times), rec.hasTimes = true;
+            else rec.values = readNumbers(r, block->values), rec.hasValues = true;
+        } else if (key == "found") {
             ReachShare share;
             share.found = true;
             bool run = false, time = false, firings = false;
@@ -148,79 +166,125 @@ Record readRecord(std::string_view text) {
 
 }  // namespace
 
-void ShardReplay::add(const Shard& shard, const std::vector<std::string_view>& records) {
-    std::size_t next = 0;       // the job this shard is to begin next
-    ShardedJob* open = nullptr; // a simulate job whose runs come
-    std::uint64_t openEnd = 0;
-    for (std::string_view text : records) {
-        Record rec = readRecord(text);
+ShardPart readShard(const Shard& shard, const std::vector<std::string_view>& records) {
+    // The numbers the records after `from` can hold at most; counted once.
+    std::vector<std::size_t> commasAfter;
+    auto numbersAfter = [&](const std::vector<std::string_view>& all, const std::string_view& from) {
+        if (commasAfter.empty()) {
+            commasAfter.assign(all.size() + 1, 0);
+            for (std::size_t i = all.size(); i-- > 0;)
+                commasAfter[i] = commasAfter[i + 1] + 1 +
+                                 static_cast<std::size_t>(std::count(all[i].begin(), all[i].end(), ','));
+        }
+        const std::size_t at = static_cast<std::size_t>(&from - all.data());
+        return commasAfter[at + 1];
+    };
+    ShardPart part;
+    part.shard = shard;
+    ShardPart::Piece* open = nullptr;  // a simulate job whose runs come
+    auto closeOpen = [&](std::string_view at) {
+        if (open && open->block.begin + open->simulated.size() != open->block.end)
+            refuse(at, "the block of the simulate job before lacks runs");
+        open = nullptr;
+    };
+    for (const std::string_view& text : records) {
+        Record rec = readRecord(text, open ? &open->simulated : nullptr);
         if (!rec.job) refuse(text, "a record without its job");
         if (rec.run) {
-            if (!open || *rec.job + 1 != next) refuse(text, "a run outside the block of its simulate job");
-            if (*rec.run != open->covered) refuse(text, "run " + std::to_string(*rec.run) + " where run " +
-                                                            std::to_string(open->covered) + " comes next");
-            if (*rec.run >= openEnd) refuse(text, "a run beyond the block of its shard");
+            if (!open || *rec.job + 1 != part.pieces.size()) refuse(text, "a run outside the block of its simulate job");
+            const std::uint64_t next = open->block.begin + open->simulated.size();
+            if (*rec.run != next)
+                refuse(text, "run " + std::to_string(*rec.run) + " where run " + std::to_string(next) + " comes next");
+            if (*rec.run >= open->block.end) refuse(text, "a run beyond the block of its shard");
             if (!rec.hasTimes || !rec.hasValues || !rec.firings) refuse(text, "a run needs its firings, times and values");
-            Trajectory& t = rec.trajectory;
-            t.width = open->width;
-            if (t.values.size() != t.times.size() * t.width)
-                refuse(text, "a run of " + std::to_string(t.times.size()) + " rows needs " +
-                                 std::to_string(t.times.size() * t.width) + " values, not " + std::to_string(t.values.size()));
-            open->simulated.push_back(SimulatedRun{std::move(t), *rec.firings});
-            ++open->covered;
+            SimulatedBlock& b = open->simulated;
+            if (rec.values != rec.times * b.width)
+                refuse(text, "a run of " + std::to_string(rec.times) + " rows needs " + std::to_string(rec.times * b.width) +
+                                 " values, not " + std::to_string(rec.values));
+            b.rowEnds.push_back(b.times.size());
+            b.firings.push_back(*rec.firings);
             continue;
         }
-        if (open && open->covered != openEnd) refuse(text, "the block before this record lacks runs");
-        open = nullptr;
-        if (*rec.job != next) refuse(text, "job " + std::to_string(*rec.job) + " where job " + std::to_string(next) + " comes next");
+        closeOpen(text);
+        if (*rec.job != part.pieces.size())
+            refuse(text, "job " + std::to_string(*rec.job) + " where job " + std::to_string(part.pieces.size()) + " comes next");
         if (!rec.kind || !rec.runs || !rec.begin || !rec.end) refuse(text, "a job needs its kind, runs, begin and end");
-        ShardedKind kind;
-        if (*rec.kind == "simulate") kind = ShardedKind::Simulate;
-        else if (*rec.kind == "Pr") kind = ShardedKind::Probability;
-        else if (*rec.kind == "reach") kind = ShardedKind::Reach;
+        ShardPart::Piece piece;
+        piece.record = text;
+        if (*rec.kind == "simulate") piece.kind = ShardedKind::Simulate;
+        else if (*rec.kind == "Pr") piece.kind = ShardedKind::Probability;
+        else if (*rec.kind == "reach") piece.kind = ShardedKind::Reach;
         else refuse(text, "a job of an unknown kind");
-        if (shard.index == 0) {
-            if (next != jobs_.size()) refuse(text, "a job out of order");
-            jobs_.push_back(ShardedJob{});
-            jobs_.back().kind = kind;
-            jobs_.back().runs = *rec.runs;
-            if (rec.width) jobs_.back().width = static_cast<std::size_t>(*rec.width);
-        }
-        if (next >= jobs_.size()) refuse(text, "a job the first shard does not have");
-        ShardedJob& job = jobs_[next++];
-        if (job.kind != kind || job.runs != *rec.runs || (kind == ShardedKind::Simulate && (!rec.width || *rec.width != job.width)))
-            refuse(text, "not the job the first shard recorded in this place");
-        const ItemBlock block = shardBlock(job.runs, shard);
-        if (*rec.begin != block.begin || *rec.end != block.end || job.covered != block.begin)
+        piece.runs = *rec.runs;
+        piece.block = shardBlock(piece.runs, shard);
+        if (*rec.begin != piece.block.begin || *rec.end != piece.block.end)
             refuse(text, "runs " + std::to_string(*rec.begin) + " to " + std::to_string(*rec.end) + " are not shard " +
                              std::to_string(shard.index) + "'s block of this job");
-        switch (kind) {
+        switch (piece.kind) {
         case ShardedKind::Simulate:
-            open = &job;
-            openEnd = block.end;
-            continue;
+            if (!rec.width) refuse(text, "a simulate job needs its width");
+            piece.width = static_cast<std::size_t>(*rec.width);
+            piece.simulated.width = piece.width;
+            // Room for every number of the shard's records after this one
+            // (one more than their commas), so that the arrays never move
+            // as they grow; a shard of several simulate jobs over-reserves
+            // by what the later jobs hold, of which no page is touched.
+            piece.simulated.times.reserve(numbersAfter(records, text));
+            piece.simulated.values.reserve(numbersAfter(records, text));
+            break;
         case ShardedKind::Probability:
-            if (!rec.successes || !rec.firings || *rec.successes > block.size())
+            if (!rec.successes || !rec.firings || *rec.successes > piece.block.size())
                 refuse(text, "a Pr job needs its successes, at most its runs, and firings");
-            job.successes += *rec.successes;
-            job.firings += *rec.firings;
+            piece.successes = *rec.successes;
+            piece.firings = *rec.firings;
             break;
         case ShardedKind::Reach:
-            if (rec.found && (rec.found->run < block.begin || rec.found->run >= block.end))
+            if (rec.found && (rec.found->run < piece.block.begin || rec.found->run >= piece.block.end))
                 refuse(text, "a run found outside its block");
-            if (!job.reach.decided()) {
-                if (rec.found) job.reach = *rec.found;
-                else if (rec.failure) job.reach.failure = rec.failure;
-            }
+            if (rec.found) piece.reach = *rec.found;
+            else if (rec.failure) piece.reach.failure = rec.failure;
             break;
         }
-        job.covered = block.end;
+        part.pieces.push_back(std::move(piece));
+        if (part.pieces.back().kind == ShardedKind::Simulate) open = &part.pieces.back();
     }
-    if (open && open->covered != openEnd)
-        refuse(records.back(), "the last block lacks runs");
-    if (next != jobs_.size())
-        throw Failure(FailureCause::Content, "shard " + std::to_string(shard.index) + " recorded " + std::to_string(next) +
-                                                 " jobs, the first shard " + std::to_string(jobs_.size()));
+    if (!records.empty()) closeOpen(records.back());
+    return part;
+}
+
+void ShardReplay::add(ShardPart part) {
+    if (part.shard.index == 0) {
+        for (const ShardPart::Piece& piece : part.pieces) {
+            jobs_.emplace_back();
+            jobs_.back().kind = piece.kind;
+            jobs_.back().runs = piece.runs;
+            jobs_.back().width = piece.width;
+        }
+    }
+    if (part.pieces.size() != jobs_.size())
+        throw Failure(FailureCause::Content, "shard " + std::to_string(part.shard.index) + " recorded " +
+                                                 std::to_string(part.pieces.size()) + " jobs, the first shard " +
+                                                 std::to_string(jobs_.size()));
+    for (std::size_t j = 0; j < jobs_.size(); ++j) {
+        ShardPart::Piece& piece = part.pieces[j];
+        ShardedJob& job = jobs_[j];
+        if (job.kind != piece.kind || job.runs != piece.runs || job.width != piece.width)
+            refuse(piece.record, "not the job the first shard recorded in this place");
+        if (job.covered != piece.block.begin) refuse(piece.record, "a block that does not follow the shard before");
+        switch (piece.kind) {
+        case ShardedKind::Simulate:
+            job.simulated.push_back(std::move(piece.simulated));
+            break;
+        case ShardedKind::Probability:
+            job.successes += piece.successes;
+            job.firings += piece.firings;
+            break;
+        case ShardedKind::Reach:
+            if (!job.reach.decided()) job.reach = piece.reach;
+            break;
+        }
+        job.covered = piece.block.end;
+    }
 }
 
 void ShardReplay::finish() const {

@@ -61,24 +61,60 @@ private:
 
 enum class ShardedKind { Simulate, Probability, Reach };
 
+// One shard's runs of a simulate job, packed: every run's rows in two
+// arrays, so that a merge of many shards makes few allocations.
+struct SimulatedBlock {
+    std::size_t width = 0;
+    std::vector<double> times;               // every run's, one after another
+    std::vector<double> values;              // `width` per row
+    std::vector<std::size_t> rowEnds;        // per run: the end of its rows in `times`
+    std::vector<std::uint64_t> firings;      // per run
+
+    std::size_t size() const { return rowEnds.size(); }
+    // Run k of the block into `out`, whose room is reused.
+    void copyRun(std::size_t k, SimulatedRun& out) const;
+};
+
 // One job's runs from every shard, in run order.
 struct ShardedJob {
     ShardedKind kind = ShardedKind::Simulate;
     std::uint64_t runs = 0;
     std::size_t width = 0;
     std::uint64_t covered = 0;             // runs of the shards added so far
-    std::vector<SimulatedRun> simulated;   // simulate
+    std::vector<SimulatedBlock> simulated; // simulate: the shards' blocks in order
     std::uint64_t successes = 0;           // Pr
     std::uint64_t firings = 0;             // Pr
     ReachShare reach;                      // the first share that decided, if any
 };
 
+// One shard's records read and checked on their own (each job in turn,
+// its block the shard's, its runs all there), not yet against the other
+// shards'. Shards are read apart so that the merge can read them at once.
+struct ShardPart {
+    struct Piece {
+        std::string_view record;  // the job's first record, for a refusal
+        ShardedKind kind = ShardedKind::Simulate;
+        std::uint64_t runs = 0;
+        std::size_t width = 0;
+        ItemBlock block;
+        SimulatedBlock simulated;
+        std::uint64_t successes = 0;
+        std::uint64_t firings = 0;
+        ReachShare reach;
+    };
+    Shard shard;
+    std::vector<Piece> pieces;  // one per job, in job order
+};
+
+// Throws Failure (Content) placed at a record that is not one, or that
+// does not follow from the records before it.
+ShardPart readShard(const Shard& shard, const std::vector<std::string_view>& records);
+
 class ShardReplay {
 public:
-    // One shard's records; shards must come in order. Throws Failure
-    // (Content) placed at a record that is not one, or that does not
-    // continue the job where the shards before left it.
-    void add(const Shard& shard, const std::vector<std::string_view>& records);
+    // The shards' parts, in shard order. Throws Failure (Content) placed
+    // at a job that is not the one the first shard recorded in its place.
+    void add(ShardPart part);
     // After the last shard: throws Failure (Content) when a job's runs are
     // not all covered, which the partials' frames and fingerprints leave
     // to a file written by hand.

@@ -179,8 +179,13 @@ Outcome StochasticEngine::simulate(const SimulateQuery& q, std::ostream& out) {
     std::uint64_t done = 0;
     if (options_.replay) {
         // The shards' runs, in run order, taken as this process's own would be.
-        ShardedJob& shards = options_.replay->take(job, ShardedKind::Simulate, q.runs, q.names.size());
-        for (; done < shards.simulated.size(); ++done) takeRun(done, shards.simulated[done]);
+        const ShardedJob& shards = options_.replay->take(job, ShardedKind::Simulate, q.runs, q.names.size());
+        Run run;
+        for (const SimulatedBlock& block : shards.simulated)
+            for (std::size_t k = 0; k < block.size(); ++k, ++done) {
+                block.copyRun(k, run);
+                takeRun(done, run);
+            }
     } else {
         done = runBatch<Run>(q.runs, options_.threads, options_.stop, makeRun, takeRun);
     }
