@@ -1,10 +1,5 @@
 #include "apps/quorvel-merge/verify_merge.h"
 
-#include <algorithm>
-#include <atomic>
-#include <exception>
-#include <thread>
-
 #include "apps/quorvel-merge/parallel_each.h"
 #include "base/failure.h"
 #include "base/printable.h"
@@ -30,28 +25,11 @@ MergedAnswers mergeVerify(const std::vector<PartialFile>& partials, std::ostream
     // shards apart on several threads; the first refusal in shard order is
     // the one reported.
     std::vector<stochastic::ShardPart> parts(partials.size());
-    std::vector<std::exception_ptr> errors(partials.size());
-    std::atomic<std::size_t> next{0};
-    auto reader = [&] {
-        for (std::size_t i; (i = next.fetch_add(1)) < partials.size();) {
-            try {
-                parts[i] = stochastic::readShard(partials[i].header.shard, partials[i].records);
-            } catch (...) {
-                errors[i] = std::current_exception();
-            }
-        }
-    };
-    const unsigned threads = std::max(1u, std::min({std::thread::hardware_concurrency(), 8u,
-                                                    static_cast<unsigned>(partials.size())}));
-    std::vector<std::thread> pool;
-    for (unsigned t = 1; t < threads; ++t) pool.emplace_back(reader);
-    reader();
-    for (std::thread& t : pool) t.join();
+    parallelEach(partials.size(), [&](std::size_t i) {
+        parts[i] = stochastic::readShard(partials[i].header.shard, partials[i].records);
+    });
     stochastic::ShardReplay replay;
-    for (std::size_t i = 0; i < parts.size(); ++i) {
-        if (errors[i]) std::rethrow_exception(errors[i]);
-        replay.add(std::move(parts[i]));
-    }
+    for (stochastic::ShardPart& part : parts) replay.add(std::move(part));
     replay.finish();
 
     inputs.push_back(std::make_unique<Source>(job.modelPath));
