@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "apps/quorvel-merge/exit_status.h"
-#include "apps/quorvel-merge/parallel_each.h"
+#include "base/parallel_each.h"
 #include "apps/quorvel-merge/verify_merge.h"
 #include "base/command_line.h"
 #include "base/diagnostic.h"

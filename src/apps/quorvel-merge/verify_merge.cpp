@@ -1,6 +1,6 @@
 #include "apps/quorvel-merge/verify_merge.h"
 
-#include "apps/quorvel-merge/parallel_each.h"
+#include "base/parallel_each.h"
 #include "base/failure.h"
 #include "base/printable.h"
 #include "verify/answer/query_reader.h"

@@ -11,9 +11,10 @@
 
 namespace quorvel {
 
-// Calls work(i) for every i below n, on up to 8 threads.
+// Calls work(i) for every i below n, on up to `most` threads (a program
+// that uses it links a thread library).
 template <class Work>
-void parallelEach(std::size_t n, const Work& work) {
+void parallelEach(std::size_t n, const Work& work, std::size_t most = 8) {
     std::vector<std::exception_ptr> errors(n);
     std::atomic<std::size_t> next{0};
     auto worker = [&] {
@@ -25,7 +26,7 @@ void parallelEach(std::size_t n, const Work& work) {
             }
         }
     };
-    const std::size_t threads = std::min<std::size_t>({std::max(1u, std::thread::hardware_concurrency()), 8, n});
+    const std::size_t threads = std::min<std::size_t>({std::max(1u, std::thread::hardware_concurrency()), most, n});
     std::vector<std::thread> pool;
     for (std::size_t t = 1; t < threads; ++t) pool.emplace_back(worker);
     worker();
