@@ -50,6 +50,29 @@ for n in 3 50; do
   rm -f band.svg
 done
 
+# A model whose runs fail: an E<> tried by runs keeps the reason, merged as
+# on one machine; a simulate query's failure ends every shard as it ends
+# the job (status 4, the same message) and leaves no partial file.
+cp "$source_dir/tests/e2e/quorvel-verify-runs-cases/ill-formed/model.xml" ill.xml
+echo 'E<> n > 100' > ill-reach.q
+echo 'simulate 4 [<=10] { n }' > ill-simulate.q
+ill_args=(ill.xml ill-reach.q --max-states 1 --reach-runs 9)
+"$verify" "${ill_args[@]}" > ill.one; one_status=$?
+grep -q "no runs were made: the model is ill-formed" ill.one || bad "the failing E<> runs on one machine: $(cat ill.one)"
+mkdir ill
+for i in 0 1 2; do "$verify" "${ill_args[@]}" --shard "$i/3" --partial "ill/$i.partial" || bad "failing E<> shard $i/3: status $?"; done
+"$merge" ill/*.partial > ill.merged; status=$?
+[ "$status" = "$one_status" ] || bad "failing E<> runs: merged status $status, not $one_status"
+cmp -s ill.one ill.merged || bad "failing E<> runs: the merged answers differ"
+"$verify" ill.xml ill-simulate.q > /dev/null 2> ill.err.one; one_status=$?
+for i in 0 1 2; do
+  "$verify" ill.xml ill-simulate.q --shard "$i/3" --partial "ill/s$i.partial" > ill.out 2> ill.err; status=$?
+  [ "$status" = "$one_status" ] && [ "$status" = 4 ] || bad "failing simulate shard $i/3: status $status, not $one_status"
+  cmp -s ill.err.one ill.err || bad "failing simulate shard $i/3: another message: $(cat ill.err)"
+  [ -s ill.out ] && bad "failing simulate shard $i/3 printed answers"
+  [ -e "ill/s$i.partial" ] && bad "failing simulate shard $i/3 wrote its partial file"
+done
+
 # Refused: each case a set of partials, the status, and what stderr says.
 shard_job other 2 --seed 12
 cp n4/shard-0.partial cut.partial && truncate -s -10 cut.partial
