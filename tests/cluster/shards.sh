@@ -118,7 +118,7 @@ index not below count|argument 9: error: --shard needs I/N|--shard 4/4 --partial
 not a number|--shard needs I/N, two whole numbers|--shard a/4 --partial p
 no partial|--shard needs --partial FILE|--shard 0/2
 partial alone|--partial is the file of a shard|--partial p
-stats|--stats measures one process|--shard 0/2 --partial p --stats
+an option the merge does not carry|argument 13: error: --stats is not carried to the merge of a sharded job|--shard 0/2 --partial p --stats
 CASES
 "$verify" model.xml --shard 0/2 --partial p > cli.out 2> cli.err
 grep -q -- "--shard needs a query file" cli.err || bad "a shard without queries: $(cat cli.err)"

@@ -2,6 +2,7 @@
 
 #include "apps/quorvel-verify/exit_status.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -133,8 +134,18 @@ Arguments readArguments(const CommandLine& line) {
     if (a.partial && !a.shard) throw ArgumentError(at("--partial"), "--partial is the file of a shard: give --shard I/N too");
     if (a.shard && !a.queries)
         throw ArgumentError(at("--shard"), "--shard needs a query file: without queries there is no job to split");
-    // Times measure one process; the merge could not give the job's.
-    if (a.shard && a.options.stats) throw ArgumentError(at("--stats"), "--stats measures one process's work, not a shard's");
+    // The merge answers with the options the job's description carries
+    // (verify/answer/verify_job.h); one it does not carry would be lost.
+    // --stats is one: times measure one process, not the job.
+    static const char* const carried[] = {"--trace", "--max-states", "--runs", "--epsilon", "--alpha", "--seed",
+                                          "--jobs", "--csv", "--plot", "--reach-runs", "--reach-firings",
+                                          "--exact-only", "--shard", "--partial"};
+    for (const Argument& arg : line.arguments) {
+        if (!a.shard || !arg.option) continue;
+        if (std::none_of(std::begin(carried), std::end(carried), [&](const char* name) { return arg.is(name); }))
+            throw ArgumentError(arg.index, std::string(arg.option->name) +
+                                               " is not carried to the merge of a sharded job: run the job whole to use it");
+    }
     return a;
 }
 
