@@ -8,6 +8,9 @@
 
 namespace quorvel::stochastic {
 
+class ShardRecorder;
+class ShardReplay;
+
 // Ctrl-C's flag, shared with the program's signal handler. While runs are
 // in progress it is Running and a Ctrl-C makes it Stopping: the runs end
 // and the answers cover those finished. Otherwise (Idle) a Ctrl-C ends
@@ -42,6 +45,11 @@ struct RunOptions {
     // fuzz harness sets it, so that one input cannot run for hours; the
     // command line leaves it unlimited.
     std::uint64_t firingBudget = std::numeric_limits<std::uint64_t>::max();
+    // A shard of a job split over processes (run_shards.h) makes only its
+    // block of each query's runs and records them, printing nothing; the
+    // merge makes no runs and takes every shard's instead.
+    ShardRecorder* recorder = nullptr;
+    ShardReplay* replay = nullptr;
 };
 
 }  // namespace quorvel::stochastic
