@@ -66,7 +66,7 @@ Answers answerQueries(const Model& model, const std::vector<Query>& queries, con
                 ++answers.stochastic;
                 stochastic::StochasticEngine& e = stochasticEngine();
                 const stochastic::Outcome outcome =
-                    q.kind == QueryKind::Simulate ? e.simulate(q.simulate, out) : e.probability(q.probability, out);
+                    q.kind == QueryKind::Simulate ? e.simulate(q.simulate, i, out) : e.probability(q.probability, i, out);
                 if (outcome.interrupted) {
                     answers.interrupted = true;
                     return answers;
@@ -116,7 +116,7 @@ Answers answerQueries(const Model& model, const std::vector<Query>& queries, con
             ++answers.exact;
             if (trace && options.trace) printTrace(out, model, r.witness);
         } else if (q.kind == QueryKind::Reachable && options.runs && options.runs->reachByRuns &&
-                   stochasticEngine().reach(q.formula, out).reached) {
+                   stochasticEngine().reach(q.formula, i, out).reached) {
             // A run that reaches the formula is a path of the model.
             ++answers.exact;
         } else {

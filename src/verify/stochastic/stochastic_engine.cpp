@@ -97,7 +97,7 @@ std::string numberedPath(const std::string& path, std::size_t n) {
 StochasticEngine::StochasticEngine(const verify::Model& model, const RunOptions& options)
     : model_(model), options_(options), tables_(model) {}
 
-Outcome StochasticEngine::simulate(const SimulateQuery& q, std::ostream& out) {
+Outcome StochasticEngine::simulate(const SimulateQuery& q, std::uint64_t place, std::ostream& out) {
     const std::size_t number = simulations_++;
     std::optional<ReplacingFile> csvFile;
     std::optional<CsvWriter> csv;
@@ -129,7 +129,7 @@ Outcome StochasticEngine::simulate(const SimulateQuery& q, std::ostream& out) {
         [&](std::uint64_t i) -> std::optional<Run> {
             Simulator simulator(model_, tables_);
             TrajectoryRecorder recorder(model_, q.watched, index, simulator);
-            RandomStream random(options_.seed, i);
+            RandomStream random(options_.seed, place, i);
             const RunEnd end = simulator.run(random, q.horizon, recorder, options_.stop, budget.left());
             if (!budget.spend(end) || end.interrupted) return std::nullopt;
             return Run{recorder.finish(q.horizon), end.firings};
@@ -193,7 +193,7 @@ Outcome StochasticEngine::simulate(const SimulateQuery& q, std::ostream& out) {
     return outcome;
 }
 
-Outcome StochasticEngine::probability(const ProbabilityQuery& q, std::ostream& out) {
+Outcome StochasticEngine::probability(const ProbabilityQuery& q, std::uint64_t place, std::ostream& out) {
     std::uint64_t wanted = options_.runs;
     if (!wanted) {
         // The command line refuses such a precision before any query.
@@ -216,7 +216,7 @@ Outcome StochasticEngine::probability(const ProbabilityQuery& q, std::ostream& o
         [&](std::uint64_t i) -> std::optional<Run> {
             Simulator simulator(model_, tables_);
             FormulaWatch watch(model_, q.formula, !q.always, index, simulator);
-            RandomStream random(options_.seed, i);
+            RandomStream random(options_.seed, place, i);
             const RunEnd end = simulator.run(random, q.horizon, watch, options_.stop, budget.left());
             if (!budget.spend(end) || end.interrupted) return std::nullopt;
             return Run{watch.seen() != q.always, end.firings};
@@ -247,7 +247,7 @@ Outcome StochasticEngine::probability(const ProbabilityQuery& q, std::ostream& o
     return outcome;
 }
 
-Outcome StochasticEngine::reach(const verify::Program& goal, std::ostream& out) {
+Outcome StochasticEngine::reach(const verify::Program& goal, std::uint64_t place, std::ostream& out) {
     const std::uint64_t wanted = options_.runs ? options_.runs : options_.reachRuns;
     struct Run {
         bool reached;
@@ -265,7 +265,7 @@ Outcome StochasticEngine::reach(const verify::Program& goal, std::ostream& out) 
             [&](std::uint64_t i) -> std::optional<Run> {
                 Simulator simulator(model_, tables_);
                 FormulaWatch watch(model_, goal, true, index, simulator);
-                RandomStream random(options_.seed, i);
+                RandomStream random(options_.seed, place, i);
                 const RunEnd end =
                     simulator.run(random, std::numeric_limits<double>::infinity(), watch, options_.stop,
                                   options_.reachFirings);

@@ -25,13 +25,15 @@ public:
     StochasticEngine(const verify::Model& model, const RunOptions& options);
 
     // simulate and Pr queries. Throw Failure as the runs do (and for the
-    // plot, after the results and the CSV are written).
-    Outcome simulate(const SimulateQuery& query, std::ostream& out);
-    Outcome probability(const ProbabilityQuery& query, std::ostream& out);
+    // plot, after the results and the CSV are written). `place` is the
+    // query's place in its file (from 0): run i draws from the stream of
+    // (seed, place, i), so two queries' runs are independent.
+    Outcome simulate(const SimulateQuery& query, std::uint64_t place, std::ostream& out);
+    Outcome probability(const ProbabilityQuery& query, std::uint64_t place, std::ostream& out);
 
     // Runs looking for `goal`; prints the satisfied line when one reaches
     // it, else nothing (the caller says why the answer is not exact).
-    Outcome reach(const verify::Program& goal, std::ostream& out);
+    Outcome reach(const verify::Program& goal, std::uint64_t place, std::ostream& out);
     // What the runs of the fallback were, for the caller's line.
     std::string reachSummary() const;
 
