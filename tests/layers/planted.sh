@@ -34,6 +34,9 @@ src/verify/stochastic/sum_tree.cpp|verify/exact/reachability.h
 src/verify/stochastic/band.cpp|verify/answer/query_reader.h
 src/verify/exact/wide_table.cpp|verify/answer/verification.h
 src/verify/answer/trace.cpp|check/finding.h
+src/verify/exact/state_numbering.cpp|verify/transient/rate_matrix.h
+src/verify/stochastic/rate_failure.cpp|verify/transient/transient_engine.h
+src/verify/transient/uniformization.cpp|verify/answer/engines.h
 src/network/network.cpp|verify/model/model.h
 src/base/source.cpp|xml/xml.h
 src/convert/conversion.cpp|apps/quorvel/run.h

@@ -63,6 +63,9 @@ void addStochasticOptions(std::vector<OptionSpec>& options) {
                                  "(default: chosen from --epsilon and --alpha; 100 for E<>)"},
         {"--epsilon", nullptr, "E", "wanted half-width of a probability's interval (default 0.05)"},
         {"--alpha", nullptr, "A", "1 - the interval's confidence (default 0.05: 95%)"},
+        {"--delta", nullptr, "D", "a Pr(...) >= P test's indifference region, P - D to P + D (default 0.01)"},
+        {"--beta", nullptr, "B", "a Pr(...) >= P test's chance of accepting a false hypothesis\n"
+                                 "(default 0.05; --alpha: of rejecting a true one)"},
         {"--seed", nullptr, "S", "the random seed (default 1); the same seed gives the same output"},
         {"--jobs", "-j", "N", "spread runs over N threads (default 1; 0: one per core);\n"
                               "the results do not depend on N"},
@@ -86,6 +89,10 @@ bool applyStochasticOption(const Argument& a, stochastic::RunOptions& options) {
         options.epsilon = fraction(a);
     } else if (a.is("--alpha")) {
         options.alpha = fraction(a);
+    } else if (a.is("--delta")) {
+        options.delta = fraction(a);
+    } else if (a.is("--beta")) {
+        options.beta = fraction(a);
     } else if (a.is("--seed")) {
         options.seed = count(a, true);
     } else if (a.is("--jobs")) {

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <ctime>
 #include <limits>
@@ -42,6 +43,12 @@ std::string interval(const Interval& i) {
 std::string percent(double fraction) {
     char text[32];
     std::snprintf(text, sizeof text, "%.6g%%", fraction * 100);
+    return text;
+}
+
+std::string shortText(double x) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%.6g", x);
     return text;
 }
 
@@ -241,6 +248,65 @@ Outcome StochasticEngine::probability(const ProbabilityQuery& q, std::uint64_t p
             << " up to time " << numberText(q.horizon) << " (seed " << options_.seed << ")";
         if (outcome.interrupted) out << "; interrupted: " << runsText(wanted - done) << " not made";
         out << ".\n";
+    }
+    if (options_.statistics) printStatistics(out, done, firings, start);
+    out.flush();
+    return outcome;
+}
+
+Outcome StochasticEngine::hypothesis(const ProbabilityQuery& q, std::uint64_t place, std::ostream& out) {
+    // H0: p >= P + delta against H1: p <= P - delta, each clamped inside (0, 1).
+    const double tiny = 1e-12;
+    const double p0 = std::min(1 - tiny, q.bound + options_.delta);
+    const double p1 = std::max(tiny, q.bound - options_.delta);
+    const double success = std::log(p1 / p0), failure = std::log((1 - p1) / (1 - p0));
+    const double acceptH1 = std::log((1 - options_.beta) / options_.alpha);
+    const double acceptH0 = std::log(options_.beta / (1 - options_.alpha));
+    struct Run {
+        bool success;
+        std::uint64_t firings;
+    };
+    double ratio = 0;
+    std::uint64_t successes = 0, firings = 0;
+    int decided = 0;  // 1: p >= P + delta, -1: p <= P - delta
+    const WatchIndex index(model_, {q.formula});
+    Progress progress(options_.progressFd, "Pr test", maxRuns);
+    FiringBudget budget(options_.firingBudget);
+    const Clock start;
+    const std::uint64_t done = runBatch<Run>(
+        maxRuns, options_.threads, options_.stop,
+        [&](std::uint64_t i) -> std::optional<Run> {
+            Simulator simulator(model_, tables_);
+            FormulaWatch watch(model_, q.formula, !q.always, index, simulator);
+            RandomStream random(options_.seed, place, i);
+            const RunEnd end = simulator.run(random, q.horizon, watch, options_.stop, budget.left());
+            if (!budget.spend(end) || end.interrupted) return std::nullopt;
+            return Run{watch.seen() != q.always, end.firings};
+        },
+        [&](std::uint64_t i, Run& run) {
+            successes += run.success;
+            firings += run.firings;
+            ratio += run.success ? success : failure;
+            progress.update(i + 1);
+            if (ratio >= acceptH1) decided = -1;
+            else if (ratio <= acceptH0) decided = 1;
+            return decided == 0;
+        });
+    progress.finish();
+    Outcome outcome;
+    outcome.interrupted = decided == 0;
+    const bool atLeast = q.comparison == Comparison::AtLeast;
+    const std::string formula = std::string("Pr(") + (q.always ? "[] " : "<> ") + q.formulaText + ")";
+    const std::string test = "by a sequential test (Wald) after " + runsText(done) + ", " + std::to_string(successes) +
+                             " of them reaching it, up to time " + numberText(q.horizon) + " (seed " +
+                             std::to_string(options_.seed) + "; indifference " + numberText(options_.delta) +
+                             ", alpha " + numberText(options_.alpha) + ", beta " + numberText(options_.beta) + ")";
+    if (decided == 0) {
+        out << " -- Not decided: interrupted after " << runsText(done) << ".\n";
+    } else {
+        const bool holds = (decided == 1) == atLeast;
+        out << (holds ? " -- Formula is satisfied: " : " -- Formula is NOT satisfied: ") << formula
+            << (decided == 1 ? " >= " : " <= ") << shortText(decided == 1 ? p0 : p1) << " accepted " << test << ".\n";
     }
     if (options_.statistics) printStatistics(out, done, firings, start);
     out.flush();

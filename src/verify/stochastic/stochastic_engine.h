@@ -31,6 +31,12 @@ public:
     Outcome simulate(const SimulateQuery& query, std::uint64_t place, std::ostream& out);
     Outcome probability(const ProbabilityQuery& query, std::uint64_t place, std::ostream& out);
 
+    // Pr(...) >= P or <= P, by Wald's sequential probability ratio test:
+    // runs until the ratio of the likelihoods of p = P - delta and
+    // p = P + delta leaves the bounds that alpha and beta set. Prints
+    // whether the query holds and after how many runs.
+    Outcome hypothesis(const ProbabilityQuery& query, std::uint64_t place, std::ostream& out);
+
     // Runs looking for `goal`; prints the satisfied line when one reaches
     // it, else nothing (the caller says why the answer is not exact).
     Outcome reach(const verify::Program& goal, std::uint64_t place, std::ostream& out);

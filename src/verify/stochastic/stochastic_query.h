@@ -19,17 +19,24 @@ namespace quorvel::stochastic {
 
 struct SimulateQuery {
     std::string text;  // the query as written, for the plot's title
+    bool filtered = false;  // "simulate ... { ... } : f": read and checked, not answered
     std::uint64_t runs = 1;
     double horizon = 0;
     std::vector<std::string> names;        // each expression as written
     std::vector<verify::Program> watched;  // compiled to doubles
 };
 
+// Pr(...) >= P and <= P: a hypothesis about the probability; Pr(...) OP
+// Pr(...): a comparison of two, read and checked but not answered.
+enum class Comparison : std::uint8_t { None, AtLeast, AtMost, WithAnother };
+
 struct ProbabilityQuery {
     double horizon = 0;
     bool always = false;  // [] f rather than <> f
     std::string formulaText;
     verify::Program formula;
+    Comparison comparison = Comparison::None;
+    double bound = 0;     // P, in [0, 1]
 };
 
 // `text` is one query, its first word the kind. Throw Failure (Content)

@@ -1,0 +1,128 @@
+#include "verify/answer/probability_answer.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <ctime>
+#include <sstream>
+
+#include "verify/stochastic/number_text.h"
+#include "verify/stochastic/run_options.h"
+#include "verify/transient/transient_engine.h"
+
+namespace quorvel::verify {
+namespace {
+
+double cpuSeconds() {
+    timespec t;
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
+}
+
+// 1e-9, not 1e-09.
+std::string shortNumber(double x) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%.3g", x);
+    std::string s = text;
+    const std::size_t e = s.find("e-0");
+    if (e != std::string::npos) s.erase(e + 2, 1);
+    return s;
+}
+
+std::string formulaText(const stochastic::ProbabilityQuery& q) {
+    return std::string("Pr(") + (q.always ? "[] " : "<> ") + q.formulaText + ")";
+}
+
+}  // namespace
+
+std::string probabilityText(double p, double precision) {
+    const int digits = std::max(7, static_cast<int>(std::ceil(-std::log10(precision))) - 2);
+    char text[400];
+    std::snprintf(text, sizeof text, "%.*g", std::min(digits, 17), p);
+    return text;
+}
+
+ExactValue exactValue(Engines& engines, const stochastic::ProbabilityQuery& query, std::ostream& out) {
+    ExactValue value;
+    const VerifyOptions& options = engines.options;
+    Reachability* states = options.method == Method::Exact ? &engines.exact() : engines.exactOrWhyNot(value.why);
+    if (!states) return value;
+    const std::size_t budget = engines.transientBudget();
+    const double start = cpuSeconds();
+    const transient::ExactProbability e = engines.transient().probability(*states, query, budget, options.precision);
+    const double seconds = cpuSeconds() - start;
+    if (options.stats) {
+        char line[256];
+        std::snprintf(line, sizeof line,
+                      "    exact: %zu states, %zu transitions, %zu bytes in memory (%.1f per state); %.6f s of processor time\n",
+                      e.states, e.transitions, e.memoryBytes,
+                      e.states ? static_cast<double>(e.memoryBytes) / static_cast<double>(e.states) : 0.0, seconds);
+        out << line;
+    }
+    if (!e.decided) {
+        value.why = e.outOfMemory ? "memory ran out after " + grouped(e.states) + " states of the exact analysis"
+                                  : "the state budget of " + grouped(budget) +
+                                        " states ran out before the exact analysis ended";
+        return value;
+    }
+    value.decided = true;
+    value.probability = e.probability;
+    value.error = e.error;
+    value.states = e.states;
+    value.iterations = e.iterations;
+    return value;
+}
+
+Answered answerProbability(Engines& engines, const stochastic::ProbabilityQuery& query, std::size_t place,
+                           std::ostream& out) {
+    const VerifyOptions& options = engines.options;
+    std::string why;
+    if (options.method != Method::Runs) {
+        // The --stats line comes first, then the answer.
+        std::ostringstream stats;
+        const ExactValue v = exactValue(engines, query, stats);
+        if (v.decided) {
+            const double bound = std::max(v.error, options.precision);
+            const std::string exact = " (exact, error below " + shortNumber(bound) + "; " + grouped(v.states) +
+                                      " states, " + grouped(v.iterations) + " iterations)";
+            const std::string value = formulaText(query) + " = " + probabilityText(v.probability, options.precision);
+            if (query.comparison == stochastic::Comparison::None) {
+                out << " -- " << value << exact << '\n' << stats.str();
+                return Answered::Exact;
+            }
+            const std::string p = stochastic::numberText(query.bound);
+            if (std::fabs(v.probability - query.bound) <= v.error) {
+                out << " -- Formula is not decided exactly: " << value << " is within its error of the bound " << p
+                    << exact << ".\n"
+                    << stats.str();
+                return Answered::NotExact;
+            }
+            const bool above = v.probability > query.bound;
+            const bool holds = above == (query.comparison == stochastic::Comparison::AtLeast);
+            out << (holds ? " -- Formula is satisfied: " : " -- Formula is NOT satisfied: ") << value
+                << (above ? " > " : " < ") << p << exact << ".\n"
+                << stats.str();
+            return Answered::Exact;
+        }
+        why = v.why;
+        if (options.method == Method::Exact || !engines.runsAllowed()) {
+            out << " -- Formula is not decided exactly: " << why
+                << (options.method == Method::Exact ? " (raise it with --max-states, or answer by runs with --method runs).\n"
+                                                    : " (raise it with --max-states).\n")
+                << stats.str();
+            return Answered::NotExact;
+        }
+        out << stats.str();
+    }
+    if (!engines.runsAllowed()) {
+        out << " -- Not checked: Pr queries need stochastic runs, which the exact engine does not make.\n";
+        return Answered::NotChecked;
+    }
+    const stochastic::Outcome outcome = query.comparison == stochastic::Comparison::None
+                                            ? engines.runs().probability(query, place, out)
+                                            : engines.runs().hypothesis(query, place, out);
+    if (!why.empty()) out << "    (by runs, not exactly: " << why << ")\n";
+    return outcome.interrupted ? Answered::Interrupted : Answered::Stochastic;
+}
+
+}  // namespace quorvel::verify

@@ -1,0 +1,86 @@
+// The numbered states of an enumeration: each packed state once, in the
+// order found, and an open-addressing index from a state to its number.
+// The states themselves are the breadth-first queue: number i is
+// expanded i-th.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+namespace quorvel::verify {
+
+class StateNumbering {
+public:
+    explicit StateNumbering(std::size_t words) : words_(words) { slots_.assign(1024, empty); }
+
+    std::size_t size() const { return count_; }
+    const std::uint64_t* at(std::size_t number) const { return states_.data() + number * words_; }
+
+    // The number of the state (`words` words), numbering it next when new;
+    // `fresh` says which. Throws std::bad_alloc.
+    std::uint32_t number(const std::uint64_t* words, bool& fresh) {
+        std::size_t mask = slots_.size() - 1;
+        for (std::size_t s = hash(words) & mask;; s = (s + 1) & mask) {
+            std::uint32_t n = slots_[s];
+            if (n == empty) {
+                fresh = true;
+                n = static_cast<std::uint32_t>(count_++);
+                states_.insert(states_.end(), words, words + words_);
+                slots_[s] = n;
+                if (count_ * 10 > slots_.size() * 7) grow();
+                return n;
+            }
+            if (same(at(n), words)) {
+                fresh = false;
+                return n;
+            }
+        }
+    }
+    // Whether the state is numbered, without numbering it.
+    bool contains(const std::uint64_t* words) const {
+        std::size_t mask = slots_.size() - 1;
+        for (std::size_t s = hash(words) & mask;; s = (s + 1) & mask) {
+            if (slots_[s] == empty) return false;
+            if (same(at(slots_[s]), words)) return true;
+        }
+    }
+    std::size_t memoryBytes() const {
+        return states_.capacity() * sizeof(std::uint64_t) + slots_.capacity() * sizeof(std::uint32_t);
+    }
+
+private:
+    static constexpr std::uint32_t empty = 0xffffffffu;
+
+    std::uint64_t hash(const std::uint64_t* words) const {
+        std::uint64_t h = 0x9e3779b97f4a7c15ULL;
+        for (std::size_t w = 0; w < words_; ++w) {
+            h ^= words[w];
+            h *= 0xbf58476d1ce4e5b9ULL;
+            h ^= h >> 31;
+        }
+        return h;
+    }
+    bool same(const std::uint64_t* a, const std::uint64_t* b) const {
+        for (std::size_t w = 0; w < words_; ++w)
+            if (a[w] != b[w]) return false;
+        return true;
+    }
+    void grow() {
+        std::vector<std::uint32_t> bigger(slots_.size() * 2, empty);
+        std::size_t mask = bigger.size() - 1;
+        for (std::uint32_t n = 0; n < count_; ++n) {
+            std::size_t s = hash(at(n)) & mask;
+            while (bigger[s] != empty) s = (s + 1) & mask;
+            bigger[s] = n;
+        }
+        slots_.swap(bigger);
+    }
+
+    std::size_t words_;
+    std::size_t count_ = 0;
+    std::vector<std::uint64_t> states_;
+    std::vector<std::uint32_t> slots_;
+};
+
+}  // namespace quorvel::verify

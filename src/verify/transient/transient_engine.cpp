@@ -1,0 +1,40 @@
+#include "verify/transient/transient_engine.h"
+
+#include <algorithm>
+
+#include "verify/transient/rate_matrix.h"
+#include "verify/transient/uniformization.h"
+
+namespace quorvel::transient {
+
+std::size_t transientStateBudget(std::size_t packedBytes) {
+    // Per state: its packed words and index slot, its row start, exit
+    // rate and goal mark, two iterates, and about eight jumps of 12 bytes.
+    const std::size_t words = (packedBytes + 7) / 8;
+    const std::size_t perState = words * 8 + 6 + 8 + 8 + 1 + 16 + 8 * 12;
+    return std::min<std::size_t>(100000000, (std::size_t{2} << 30) / perState);
+}
+
+ExactProbability TransientEngine::probability(verify::Reachability& states, const stochastic::ProbabilityQuery& query,
+                                               std::size_t maxStates, double precision) {
+    ExactProbability result;
+    // [] f holds all the time up to T exactly when !f is not reached by then.
+    MatrixBuild build = buildRateMatrix(model_, tables_, states, &query.formula, query.always, maxStates);
+    result.states = build.enumeration.states;
+    result.outOfMemory = build.enumeration.outOfMemory;
+    // The numbered states are given back when the matrix is whole; the
+    // iteration's two vectors come after.
+    result.memoryBytes = build.enumeration.memoryBytes + build.matrix.memoryBytes();
+    const std::size_t matrixBytes = build.matrix.memoryBytes();
+    if (!build.enumeration.exhausted) return result;
+    const TransientProbability p = goalProbability(build.matrix, query.horizon, precision);
+    result.decided = true;
+    result.transitions = build.matrix.transitions();
+    result.iterations = p.iterations;
+    result.error = p.error;
+    result.probability = query.always ? 1 - p.probability : p.probability;
+    result.memoryBytes = std::max(result.memoryBytes, matrixBytes + build.matrix.states() * 16);
+    return result;
+}
+
+}  // namespace quorvel::transient
