@@ -134,8 +134,8 @@ Query readQuery(std::string_view text, const char* where, const Model& model) {
     } else if ((e || a) && in.peek(1).kind == TokenKind::LeftBracket && in.peek(2).kind == TokenKind::RightBracket) {
         q.kind = e ? QueryKind::ExistsGlobally : QueryKind::Invariant;
     } else if (e && in.peek(1).kind == TokenKind::LeftBracket) {
-        q.kind = QueryKind::Unsupported;
-        q.reason = "expectation queries (E[...]) need stochastic runs";
+        q.kind = QueryKind::Expectation;
+        q.expectation = stochastic::readExpectation(placed, model);
         return q;
     } else if (readLeadsTo(placed, model, q)) {
         q.kind = QueryKind::LeadsTo;

@@ -88,6 +88,23 @@ Answers answerQueries(const Model& model, const std::vector<Query>& queries, con
         case QueryKind::Probability:
             if (!count(answerProbability(engines, q.probability, i, out))) return answers;
             continue;
+        case QueryKind::Expectation:
+            if (options.method == Method::Exact) {
+                out << " -- Not checked: E[...](max: ...) and (min: ...) are answered by runs only, not with --method "
+                       "exact.\n";
+                ++answers.notExact;
+            } else if (!options.runs) {
+                out << " -- Not checked: E[...] queries need stochastic runs, which the exact engine does not make.\n";
+                ++answers.stochastic;
+            } else {
+                ++answers.stochastic;
+                if (engines.runs().expectation(q.expectation, i, out).interrupted) {
+                    answers.interrupted = true;
+                    return answers;
+                }
+            }
+            out.flush();
+            continue;
         case QueryKind::Bound:
             if (answerBound(engines, q, out)) ++answers.exact;
             else ++answers.notExact;

@@ -17,6 +17,7 @@
 #include "verify/stochastic/clopper_pearson.h"
 #include "verify/stochastic/csv_writer.h"
 #include "verify/stochastic/expression_text.h"
+#include "verify/stochastic/extreme_watch.h"
 #include "verify/stochastic/formula_watch.h"
 #include "verify/stochastic/number_text.h"
 #include "verify/stochastic/plot_writer.h"
@@ -50,6 +51,13 @@ std::string shortText(double x) {
     char text[32];
     std::snprintf(text, sizeof text, "%.6g", x);
     return text;
+}
+
+// The t with P(|T| > t) = alpha for Student's T of `degrees` degrees:
+// I_x(degrees / 2, 1 / 2) = alpha at x = degrees / (degrees + t^2).
+double studentQuantile(double degrees, double alpha) {
+    const double x = betaInverse(degrees / 2, 0.5, alpha);
+    return std::sqrt(degrees * (1 - x) / x);
 }
 
 double secondsSince(std::chrono::steady_clock::time_point start) {
@@ -307,6 +315,62 @@ Outcome StochasticEngine::hypothesis(const ProbabilityQuery& q, std::uint64_t pl
         const bool holds = (decided == 1) == atLeast;
         out << (holds ? " -- Formula is satisfied: " : " -- Formula is NOT satisfied: ") << formula
             << (decided == 1 ? " >= " : " <= ") << shortText(decided == 1 ? p0 : p1) << " accepted " << test << ".\n";
+    }
+    if (options_.statistics) printStatistics(out, done, firings, start);
+    out.flush();
+    return outcome;
+}
+
+Outcome StochasticEngine::expectation(const ExpectationQuery& q, std::uint64_t place, std::ostream& out) {
+    struct Run {
+        double extreme;
+        std::uint64_t firings;
+    };
+    // Welford's running mean and sum of squared deviations.
+    double mean = 0, squares = 0;
+    std::uint64_t firings = 0;
+    const WatchIndex index(model_, {q.value});
+    Progress progress(options_.progressFd, "E", q.runs);
+    FiringBudget budget(options_.firingBudget);
+    const Clock start;
+    const std::uint64_t done = runBatch<Run>(
+        q.runs, options_.threads, options_.stop,
+        [&](std::uint64_t i) -> std::optional<Run> {
+            Simulator simulator(model_, tables_);
+            ExtremeWatch watch(model_, q.value, q.largest, index, simulator);
+            RandomStream random(options_.seed, place, i);
+            const RunEnd end = simulator.run(random, q.horizon, watch, options_.stop, budget.left());
+            if (!budget.spend(end) || end.interrupted) return std::nullopt;
+            return Run{watch.extreme(), end.firings};
+        },
+        [&](std::uint64_t i, Run& run) {
+            const double delta = run.extreme - mean;
+            mean += delta / static_cast<double>(i + 1);
+            squares += delta * (run.extreme - mean);
+            firings += run.firings;
+            progress.update(i + 1);
+            return true;
+        });
+    progress.finish();
+    Outcome outcome;
+    outcome.interrupted = done < q.runs;
+    const std::string what = std::string("E(") + (q.largest ? "max: " : "min: ") + q.valueText + ")";
+    if (done == 0) {
+        out << " -- Not estimated: interrupted before the first run finished.\n";
+    } else {
+        out << " -- " << what << " = " << shortText(mean);
+        if (done > 1) {
+            const double confidence = 1 - options_.alpha;
+            const double half = studentQuantile(static_cast<double>(done - 1), options_.alpha) *
+                                std::sqrt(squares / static_cast<double>(done - 1) / static_cast<double>(done));
+            out << " in [" << shortText(mean - half) << ", " << shortText(mean + half) << "] with "
+                << percent(confidence) << " confidence (Student's t)";
+        } else {
+            out << " (one run: no interval)";
+        }
+        out << ": " << runsText(done) << " up to time " << numberText(q.horizon) << " (seed " << options_.seed << ")";
+        if (outcome.interrupted) out << "; interrupted: " << runsText(q.runs - done) << " not made";
+        out << ".\n";
     }
     if (options_.statistics) printStatistics(out, done, firings, start);
     out.flush();

@@ -37,6 +37,10 @@ public:
     // whether the query holds and after how many runs.
     Outcome hypothesis(const ProbabilityQuery& query, std::uint64_t place, std::ostream& out);
 
+    // E[<=T; N](max: e) or (min: e): the mean of the runs' extremes with
+    // its Student's t interval at 1 - alpha.
+    Outcome expectation(const ExpectationQuery& query, std::uint64_t place, std::ostream& out);
+
     // Runs looking for `goal`; prints the satisfied line when one reaches
     // it, else nothing (the caller says why the answer is not exact).
     Outcome reach(const verify::Program& goal, std::uint64_t place, std::ostream& out);

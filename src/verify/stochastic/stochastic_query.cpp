@@ -142,4 +142,26 @@ ProbabilityQuery readProbability(const verify::PlacedText& text, const verify::M
     return q;
 }
 
+ExpectationQuery readExpectation(const verify::PlacedText& text, const verify::Model& model) {
+    Reader r(text);
+    ExpectationQuery q;
+    r.in.next();  // E
+    r.in.expect(TokenKind::LeftBracket, "'[' before the time bound");
+    q.horizon = readBound(r.in);
+    r.in.expect(TokenKind::Semicolon, "';' before the number of runs");
+    q.runs = readRunCount(r.in);
+    r.in.expect(TokenKind::RightBracket, "']' after the number of runs");
+    r.in.expect(TokenKind::LeftParen, "'(' before max: or min:");
+    const verify::Token which = r.in.peek();
+    if (!r.in.atWord("max") && !r.in.atWord("min"))
+        r.in.failAt(which, "expected max: or min: in the expectation query, found " + r.in.describe(which));
+    q.largest = r.in.atWord("max");
+    r.in.next();
+    r.in.expect(TokenKind::Colon, "':' after max or min");
+    q.value = compile(r, model, verify::Wanted::Double, q.valueText);
+    r.in.expect(TokenKind::RightParen, "')' after the expression");
+    expectEnd(r.in);
+    return q;
+}
+
 }  // namespace quorvel::stochastic

@@ -5,6 +5,8 @@
 //   simulate [<=T; N] { e1, ... }    N runs
 //   Pr[<=T](<> f)                    the probability that f holds by time T
 //   Pr[<=T]([] f)                    ... that f holds all the time up to T
+//   Pr[<=T](<> f) >= P, <= P          a hypothesis about it
+//   E[<=T; N](max: e), (min: e)      the mean of each run's extreme of e
 #pragma once
 
 #include <cstdint>
@@ -39,9 +41,20 @@ struct ProbabilityQuery {
     double bound = 0;     // P, in [0, 1]
 };
 
+// E[<=T; N](max: e) and E[<=T; N](min: e): the mean over N runs of each
+// run's largest (smallest) value of e up to T.
+struct ExpectationQuery {
+    double horizon = 0;
+    std::uint64_t runs = 1;
+    bool largest = true;
+    std::string valueText;
+    verify::Program value;  // compiled to a double
+};
+
 // `text` is one query, its first word the kind. Throw Failure (Content)
 // at the place of the first error.
 SimulateQuery readSimulate(const verify::PlacedText& text, const verify::Model& model);
 ProbabilityQuery readProbability(const verify::PlacedText& text, const verify::Model& model);
+ExpectationQuery readExpectation(const verify::PlacedText& text, const verify::Model& model);
 
 }  // namespace quorvel::stochastic

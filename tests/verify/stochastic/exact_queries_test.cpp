@@ -17,6 +17,7 @@
 #include "apps/quorvel-verify/run.h"
 #include "network_models.h"
 #include "state_graph.h"
+#include "uniformization.h"
 
 namespace quorvel::test {
 namespace {
@@ -146,6 +147,42 @@ TEST(ExactQueries, SequentialTestDecidesRightOutsideTheIndifferenceRegion) {
                 }
             }
         }
+    }
+}
+
+TEST(ExactQueries, MeanOfTheRunsExtremesCoversTheExactMean) {
+    // A only decays and B only grows here, so each run's minimum of A and
+    // maximum of B are their values at T, whose exact means the chain's
+    // transient distribution gives.
+    const std::vector<Species> s = {{"A", 6, 6}, {"B", 0, 6}};
+    const std::vector<Reaction> r = {{"0", "A", "", "A", 0.4, -1}, {"0", "A", "", "B", 0.3, 1}};
+    auto loaded = networkModel(s, r);
+    const verify::Model& model = loaded->model;
+    const StateGraph graph = buildStateGraph(model);
+    const std::string text = convertNetwork(networkText(s, r));
+    struct Case {
+        std::string query;
+        const char* variable;
+    };
+    for (const Case& c : {Case{"E[<=3; 2000](min: A)", "A"}, Case{"E[<=3; 2000](max: B)", "B"},
+                          Case{"E[<=0.5; 2000](max: B * 2 + 1)", nullptr}}) {
+        const double time = c.query[4] == '3' ? 3 : 0.5;
+        const auto p = transientDistribution(graph.states.size(), graph.jumps, 0, time);
+        double mean = 0;
+        for (std::size_t i = 0; i < p.size(); ++i) {
+            const auto& ints = graph.states[i];
+            const double a = ints[model.variables[model.find("A")].slot];
+            const double b = ints[model.variables[model.find("B")].slot];
+            mean += p[i] * (c.variable == nullptr ? b * 2 + 1 : std::string(c.variable) == "A" ? a : b);
+        }
+        const std::string out = answer(text, c.query, {"--alpha", "0.001", "--seed", "3"});
+        const std::size_t at = out.find(" in [");
+        ASSERT_NE(at, std::string::npos) << out;
+        double low = 0, high = 0;
+        ASSERT_EQ(std::sscanf(out.c_str() + at, " in [%lf, %lf]", &low, &high), 2) << out;
+        EXPECT_LE(low, mean) << c.query << ": " << out;
+        EXPECT_GE(high, mean) << c.query << ": " << out;
+        EXPECT_LT(high - low, 0.5) << out;
     }
 }
 
