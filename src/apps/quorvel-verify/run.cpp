@@ -174,6 +174,7 @@ int runVerify(int argc, char** argv, std::ostream& out, std::ostream& err, std::
         args.runs.stop = stop;
         args.runs.firingBudget = firingBudget;
         args.runs.statistics = args.options.stats;
+        args.options.grid = args.runs.grid;
         args.runs.modelName = modelName(args.model);
         if (args.runs.enabled) args.options.runs = &args.runs;
         verify::Answers answers = verify::answerQueries(compiled, list, args.options, out);

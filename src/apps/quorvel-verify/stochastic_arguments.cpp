@@ -69,6 +69,9 @@ void addStochasticOptions(std::vector<OptionSpec>& options) {
         {"--seed", nullptr, "S", "the random seed (default 1); the same seed gives the same output"},
         {"--jobs", "-j", "N", "spread runs over N threads (default 1; 0: one per core);\n"
                               "the results do not depend on N"},
+        {"--summary", nullptr, nullptr, "simulate prints per expression the mean, standard deviation and\n"
+                                        "5, 25, 50, 75, 95% quantiles on a grid, not every run"},
+        {"--grid", nullptr, "N", "the summary's times, from 0 to the bound (default 21)"},
         {"--csv", nullptr, "FILE", "write every run of a simulate query as rows run,time,e1,e2,..."},
         {"--plot", nullptr, "FILE", "plot a simulate query to FILE.svg or FILE.png (needs gnuplot,\n"
                                     "Debian package gnuplot-nox); N > 1 runs: mean and 5-95% band"},
@@ -99,6 +102,12 @@ bool applyStochasticOption(const Argument& a, stochastic::RunOptions& options) {
         std::uint64_t n = count(a, true);
         if (n == 0) n = std::thread::hardware_concurrency();
         options.threads = static_cast<unsigned>(n == 0 ? 1 : n > 256 ? 256 : n);
+    } else if (a.is("--summary")) {
+        options.summary = true;
+    } else if (a.is("--grid")) {
+        const std::uint64_t n = count(a, false);
+        if (n < 2 || n > 100000) throw ArgumentError(a.index, "--grid needs 2 to 100000 times, not " + quotedArgument(a.value));
+        options.grid = static_cast<std::size_t>(n);
     } else if (a.is("--csv")) {
         if (!*a.value) throw ArgumentError(a.index, "--csv needs a file name");
         options.csvPath = a.value;

@@ -125,4 +125,35 @@ Answered answerProbability(Engines& engines, const stochastic::ProbabilityQuery&
     return outcome.interrupted ? Answered::Interrupted : Answered::Stochastic;
 }
 
+bool answerExactSimulate(Engines& engines, const stochastic::SimulateQuery& query, std::ostream& out) {
+    const VerifyOptions& options = engines.options;
+    const std::size_t budget = engines.transientBudget();
+    const double start = cpuSeconds();
+    const transient::ExactDistribution d = engines.transient().distribution(
+        engines.exact(), query.watched, query.horizon, options.grid, budget, options.precision);
+    const double seconds = cpuSeconds() - start;
+    if (!d.decided) {
+        out << " -- Not decided exactly: "
+            << (d.outOfMemory ? "memory ran out after " + grouped(d.states) + " states of the exact analysis"
+                              : "the state budget of " + grouped(budget) +
+                                    " states ran out before the exact analysis ended")
+            << " (raise it with --max-states, or answer by runs with --method runs).\n";
+        return false;
+    }
+    out << " -- Distribution computed exactly up to time " << stochastic::numberText(query.horizon)
+        << " (error below " << shortNumber(std::max(d.error, options.precision))
+        << " in total probability at each time; " << grouped(d.states) << " states, " << grouped(d.iterations)
+        << " iterations); per expression the mean, standard deviation and quantiles at " << options.grid
+        << " times:\n";
+    d.summary.print(out, query.names);
+    if (options.stats) {
+        char line[256];
+        std::snprintf(line, sizeof line,
+                      "    exact: %zu states, %zu transitions, %zu bytes in memory; %.6f s of processor time\n", d.states,
+                      d.transitions, d.memoryBytes, seconds);
+        out << line;
+    }
+    return true;
+}
+
 }  // namespace quorvel::verify

@@ -31,6 +31,10 @@ struct ExactValue {
 };
 ExactValue exactValue(Engines& engines, const stochastic::ProbabilityQuery& query, std::ostream& out);
 
+// simulate with --method exact: the exact distribution of each expression
+// on the grid. False when the budget or memory ran out (said).
+bool answerExactSimulate(Engines& engines, const stochastic::SimulateQuery& query, std::ostream& out);
+
 // The probability as printed: as many digits as the precision warrants,
 // and at least seven.
 std::string probabilityText(double p, double precision);

@@ -73,6 +73,12 @@ Answers answerQueries(const Model& model, const std::vector<Query>& queries, con
         out << "Verifying formula " << i + 1 << " at " << options.queryPath << ':' << q.line << '\n';
         switch (q.kind) {
         case QueryKind::Simulate:
+            if (options.method == Method::Exact) {
+                if (answerExactSimulate(engines, q.simulate, out)) ++answers.exact;
+                else ++answers.notExact;
+                out.flush();
+                continue;
+            }
             if (options.runs) {
                 ++answers.stochastic;
                 if (engines.runs().simulate(q.simulate, i, out).interrupted) {

@@ -26,6 +26,7 @@ struct VerifyOptions {
     std::size_t maxStates = 0; // 0: defaultStateBudget()
     Method method = Method::Auto;
     double precision = 1e-9;   // of an exact probability
+    std::size_t grid = 21;     // the times of simulate's exact distribution
     // simulate and Pr queries, and the E<> fallback, are answered by
     // stochastic runs with these options; when null they are not checked.
     const stochastic::RunOptions* runs = nullptr;

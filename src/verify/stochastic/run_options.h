@@ -2,6 +2,7 @@
 #pragma once
 
 #include <atomic>
+#include <cstddef>
 #include <cstdint>
 #include <limits>
 #include <string>
@@ -26,6 +27,8 @@ struct RunOptions {
     double beta = 0.05;          // a hypothesis test's chance of accepting a false one
     double delta = 0.01;         // a hypothesis test's indifference region: P - delta to P + delta
     unsigned threads = 1;
+    bool summary = false;        // simulate prints the mean and quantiles on a grid, not every run
+    std::size_t grid = 21;       // the summary's times, both ends included
     std::string csvPath;         // empty: no CSV
     std::string plotPath;        // empty: no plot
     std::string modelName;       // for the plot's title

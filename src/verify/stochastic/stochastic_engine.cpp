@@ -19,6 +19,7 @@
 #include "verify/stochastic/expression_text.h"
 #include "verify/stochastic/extreme_watch.h"
 #include "verify/stochastic/formula_watch.h"
+#include "verify/stochastic/grid_summary.h"
 #include "verify/stochastic/number_text.h"
 #include "verify/stochastic/plot_writer.h"
 #include "verify/stochastic/progress.h"
@@ -120,6 +121,8 @@ Outcome StochasticEngine::simulate(const SimulateQuery& q, std::uint64_t place, 
         csvFile.emplace(numberedPath(options_.csvPath, number));
         csv.emplace(csvFile->stream(), q.names);
     }
+    std::optional<GridSummary> summary;
+    if (options_.summary) summary.emplace(q.names.size(), q.horizon, options_.grid);
     std::optional<BandAccumulator> band;
     if (!options_.plotPath.empty()) {
         plotFormat(options_.plotPath);
@@ -154,7 +157,8 @@ Outcome StochasticEngine::simulate(const SimulateQuery& q, std::uint64_t place, 
             const Trajectory& t = run.trajectory;
             if (csv) csv->write(i, t);
             if (band) band->add(t);
-            for (std::size_t e = 0; e < q.names.size(); ++e) {
+            if (summary) summary->add(t);
+            for (std::size_t e = 0; !summary && e < q.names.size(); ++e) {
                 std::string& line = text.text(e);
                 line += '[';
                 line += std::to_string(i);
@@ -185,10 +189,16 @@ Outcome StochasticEngine::simulate(const SimulateQuery& q, std::uint64_t place, 
     out << " -- Simulated " << runsText(done) << " up to time " << numberText(q.horizon) << " (seed "
         << options_.seed << ")";
     if (outcome.interrupted) out << "; interrupted: " << runsText(q.runs - done) << " not made";
-    out << ".\n";
-    for (std::size_t e = 0; e < q.names.size(); ++e) {
-        out << q.names[e] << ":\n";
-        text.write(e, out);
+    if (summary) {
+        out << "; per expression the mean, standard deviation and quantiles over the runs at " << options_.grid
+            << " times:\n";
+        summary->print(out, q.names);
+    } else {
+        out << ".\n";
+        for (std::size_t e = 0; e < q.names.size(); ++e) {
+            out << q.names[e] << ":\n";
+            text.write(e, out);
+        }
     }
     if (options_.statistics) printStatistics(out, done, firings, start);
     out.flush();

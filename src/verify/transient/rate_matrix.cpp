@@ -23,8 +23,9 @@ void append(std::vector<T>& v, T value) {
 class MatrixBuilder : public verify::StateVisitor {
 public:
     MatrixBuilder(const verify::Model& model, const stochastic::RaceTables& tables, const verify::Program* goal,
-                  bool negate, RateMatrix& m)
-        : model_(model), tables_(tables), goal_(goal), negate_(negate), m_(m), evaluator_(model),
+                  bool negate, RateMatrix& m, const std::vector<verify::Program>* recorded, std::vector<double>& values)
+        : model_(model), tables_(tables), goal_(goal), negate_(negate), m_(m), recorded_(recorded), values_(values),
+          evaluator_(model),
           state_(verify::initialState(model)), rates_(model.processes.size()), counts_(model.processes.size()) {
         // Process p's record in its location l > 0 is records[others + l - 1].
         for (std::uint32_t p = 0; p < model.processes.size(); ++p) {
@@ -40,6 +41,7 @@ public:
         index_ = index;
         append<std::uint64_t>(m_.rowStart, m_.column.size());
         append(m_.exit, 0.0);
+        if (recorded_) record(ints, enabled.empty());
         const bool inGoal = goal_ && holds(ints, enabled.empty());
         append<std::uint8_t>(m_.goal, inGoal);
         if (inGoal) return false;
@@ -96,6 +98,20 @@ private:
         return stochastic::checkedRate(model_, p, location, r, ints);
     }
 
+    void record(const std::int32_t* ints, bool deadlocked) {
+        evaluator_.setDeadlocked(deadlocked);
+        for (const verify::Program& p : *recorded_) {
+            try {
+                append(values_, evaluator_.real(p, ints, state_.doubles.data()));
+            } catch (const verify::EvaluationError& e) {
+                throw Failure(FailureCause::Content,
+                              std::string(e.what()) + " in a recorded expression in the state " +
+                                  verify::describeState(model_, ints),
+                              p.where);
+            }
+        }
+    }
+
     bool holds(const std::int32_t* ints, bool deadlocked) {
         evaluator_.setDeadlocked(deadlocked);
         try {
@@ -113,6 +129,8 @@ private:
     const verify::Program* goal_;
     bool negate_;
     RateMatrix& m_;
+    const std::vector<verify::Program>* recorded_;
+    std::vector<double>& values_;
     verify::Evaluator evaluator_;
     verify::State state_;              // for the programs that run on the Evaluator
     std::vector<std::uint32_t> checked_;  // processes whose rate is checked against their transitions
@@ -126,9 +144,9 @@ private:
 
 MatrixBuild buildRateMatrix(const verify::Model& model, const stochastic::RaceTables& tables,
                             verify::Reachability& states, const verify::Program* goal, bool negate,
-                            std::size_t maxStates) {
+                            std::size_t maxStates, const std::vector<verify::Program>* recorded) {
     MatrixBuild build;
-    MatrixBuilder builder(model, tables, goal, negate, build.matrix);
+    MatrixBuilder builder(model, tables, goal, negate, build.matrix, recorded, build.values);
     try {
         build.enumeration = states.enumerate(maxStates, builder);
         if (build.enumeration.exhausted) build.matrix.rowStart.push_back(build.matrix.column.size());
@@ -136,7 +154,10 @@ MatrixBuild buildRateMatrix(const verify::Model& model, const stochastic::RaceTa
         build.enumeration = verify::Enumeration{};
         build.enumeration.outOfMemory = true;
     }
-    if (!build.enumeration.exhausted) build.matrix = RateMatrix{};
+    if (!build.enumeration.exhausted) {
+        build.matrix = RateMatrix{};
+        build.values.clear();
+    }
     return build;
 }
 

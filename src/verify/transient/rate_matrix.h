@@ -37,6 +37,8 @@ struct RateMatrix {
 
 struct MatrixBuild {
     RateMatrix matrix;
+    // The recorded expressions' values, state after state.
+    std::vector<double> values;
     verify::Enumeration enumeration;  // exhausted: the matrix is whole
 };
 
@@ -47,8 +49,10 @@ struct MatrixBuild {
 // transitions is enabled; and on an error in the goal.
 // `tables` are the runs' own (RaceTables(model)): the rates are computed
 // by the very code a run computes them with.
+// With `recorded`, each of those programs (doubles) is evaluated in every
+// state into MatrixBuild::values.
 MatrixBuild buildRateMatrix(const verify::Model& model, const stochastic::RaceTables& tables,
                             verify::Reachability& states, const verify::Program* goal, bool negate,
-                            std::size_t maxStates);
+                            std::size_t maxStates, const std::vector<verify::Program>* recorded = nullptr);
 
 }  // namespace quorvel::transient

@@ -37,4 +37,34 @@ ExactProbability TransientEngine::probability(verify::Reachability& states, cons
     return result;
 }
 
+ExactDistribution TransientEngine::distribution(verify::Reachability& states,
+                                                const std::vector<verify::Program>& expressions, double horizon,
+                                                std::size_t points, std::size_t maxStates, double precision) {
+    ExactDistribution result{false, false, stochastic::GridSummary(expressions.size(), horizon, points)};
+    MatrixBuild build = buildRateMatrix(model_, tables_, states, nullptr, false, maxStates, &expressions);
+    result.states = build.enumeration.states;
+    result.outOfMemory = build.enumeration.outOfMemory;
+    result.memoryBytes = build.enumeration.memoryBytes + build.matrix.memoryBytes() + build.values.capacity() * 8;
+    if (!build.enumeration.exhausted) return result;
+    const std::size_t n = build.matrix.states(), width = expressions.size();
+    result.transitions = build.matrix.transitions();
+    const double lambda = uniformize(build.matrix);
+    std::vector<double> p(n, 0.0);
+    p[0] = 1;
+    const std::vector<double>& times = result.summary.times();
+    // Each step's error adds up: give each its share.
+    const double share = precision / static_cast<double>(times.size());
+    double last = 0;
+    for (std::size_t g = 0; g < times.size(); ++g) {
+        if (times[g] > last) result.error += advance(build.matrix, lambda, p, times[g] - last, share, result.iterations);
+        last = times[g];
+        for (std::size_t i = 0; i < n; ++i)
+            if (p[i] > 0)
+                for (std::size_t e = 0; e < width; ++e) result.summary.add(g, e, build.values[i * width + e], p[i]);
+    }
+    result.decided = true;
+    result.memoryBytes = std::max(result.memoryBytes, build.matrix.memoryBytes() + build.values.capacity() * 8 + n * 32);
+    return result;
+}
+
 }  // namespace quorvel::transient

@@ -4,9 +4,11 @@
 #pragma once
 
 #include <cstddef>
+#include <vector>
 
 #include "verify/exact/reachability.h"
 #include "verify/model/model.h"
+#include "verify/stochastic/grid_summary.h"
 #include "verify/stochastic/race_tables.h"
 #include "verify/stochastic/stochastic_query.h"
 
@@ -28,6 +30,18 @@ struct ExactProbability {
 // jumps (a few per state), and no more than 100 million.
 std::size_t transientStateBudget(std::size_t packedBytes);
 
+// The exact distribution of each recorded expression at each time of a
+// grid: what simulate --method exact prints, and what
+// quorvel-experiment's exact simulator takes.
+struct ExactDistribution {
+    bool decided = false;
+    bool outOfMemory = false;
+    stochastic::GridSummary summary;
+    double error = 0;          // in total probability, at any grid time
+    std::size_t states = 0, transitions = 0, iterations = 0;
+    std::size_t memoryBytes = 0;
+};
+
 class TransientEngine {
 public:
     explicit TransientEngine(const verify::Model& model) : model_(model), tables_(model) {}
@@ -36,6 +50,11 @@ public:
     // model would, and on an error in the query's formula.
     ExactProbability probability(verify::Reachability& states, const stochastic::ProbabilityQuery& query,
                                  std::size_t maxStates, double precision);
+
+    // Each of `expressions` (double programs, as simulate compiles them)
+    // at `points` times from 0 to `horizon`, over every reachable state.
+    ExactDistribution distribution(verify::Reachability& states, const std::vector<verify::Program>& expressions,
+                                   double horizon, std::size_t points, std::size_t maxStates, double precision);
 
     const verify::Model& model() const { return model_; }
     const stochastic::RaceTables& tables() const { return tables_; }

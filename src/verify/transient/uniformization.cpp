@@ -35,6 +35,32 @@ void multiply(const RateMatrix& m, const std::vector<double>& x, std::vector<dou
     }
 }
 
+double advance(const RateMatrix& m, double lambda, std::vector<double>& distribution, double time, double precision,
+               std::size_t& iterations) {
+    const std::size_t n = m.states();
+    const PoissonWeights w = poissonWeights(lambda * time, precision);
+    std::vector<double> x = distribution, y(n), sum(n, 0.0);
+    const std::uint64_t* start = m.rowStart.data();
+    for (std::size_t k = 0;; ++k) {
+        if (k >= w.left) {
+            const double weight = w.weights[k - w.left];
+            for (std::size_t i = 0; i < n; ++i) sum[i] += weight * x[i];
+        }
+        if (k == w.right()) break;
+        // Forwards, y = x P: each row scatters its state's mass.
+        for (std::size_t i = 0; i < n; ++i) y[i] = m.exit[i] * x[i];
+        for (std::size_t i = 0; i < n; ++i) {
+            const double mass = x[i];
+            if (mass == 0) continue;
+            for (std::uint64_t e = start[i], end = start[i + 1]; e < end; ++e) y[m.column[e]] += m.rate[e] * mass;
+        }
+        x.swap(y);
+        ++iterations;
+    }
+    distribution.swap(sum);
+    return w.tail + static_cast<double>(w.right() + 1) * 4 * DBL_EPSILON;
+}
+
 TransientProbability goalProbability(RateMatrix& m, double time, double precision) {
     TransientProbability result;
     const std::size_t n = m.states();

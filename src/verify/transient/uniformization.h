@@ -34,4 +34,11 @@ double uniformize(RateMatrix& matrix);
 // y = P x, over the uniformized matrix's rows.
 void multiply(const RateMatrix& uniformized, const std::vector<double>& x, std::vector<double>& y);
 
+// The distribution over the states at `time` after `start` (a
+// distribution at time 0), over a matrix uniformize() made with its
+// lambda: start e^{Q time}, off by at most the returned bound in total.
+// Adds the iterations made to `iterations`.
+double advance(const RateMatrix& uniformized, double lambda, std::vector<double>& distribution, double time,
+               double precision, std::size_t& iterations);
+
 }  // namespace quorvel::transient
