@@ -22,12 +22,13 @@ Enumeration ExactSearch::enumerate(std::size_t maxStates, StateVisitor& visitor)
         bool fresh = false;
         numbering.number(source.data(), fresh);
         std::vector<std::int32_t> current = initial_.ints, scratch;
+        std::vector<std::uint32_t> transitions;
         for (std::size_t next = 0; next < numbering.size(); ++next) {
             std::copy(numbering.at(next), numbering.at(next) + words, source.begin());
             layout_.unpack(source.data(), current.data());
             enabled(current.data());
             // The visitor may look at the model again: it gets its own copy.
-            const std::vector<std::uint32_t> transitions = enabled_;
+            transitions.assign(enabled_.begin(), enabled_.end());
             if (!visitor.state(static_cast<std::uint32_t>(next), current.data(), transitions)) continue;
             for (std::size_t k = 0; k < transitions.size(); ++k) {
                 std::fill(into.begin(), into.end(), 0);

@@ -26,6 +26,7 @@ public:
             if (n == empty) {
                 fresh = true;
                 n = static_cast<std::uint32_t>(count_++);
+                if (states_.size() + words_ > states_.capacity()) states_.reserve(2 * states_.capacity() + 1024 * words_);
                 states_.insert(states_.end(), words, words + words_);
                 slots_[s] = n;
                 if (count_ * 10 > slots_.size() * 7) grow();

@@ -27,6 +27,7 @@ public:
         : model_(model), tables_(tables), goal_(goal), negate_(negate), m_(m), recorded_(recorded), values_(values),
           evaluator_(model),
           state_(verify::initialState(model)), rates_(model.processes.size()), counts_(model.processes.size()) {
+        for (const verify::Transition& t : model.transitions) processOf_.push_back(t.process);
         // Process p's record in its location l > 0 is records[others + l - 1].
         for (std::uint32_t p = 0; p < model.processes.size(); ++p) {
             const stochastic::RateRecord& first = tables.records[p];
@@ -46,7 +47,7 @@ public:
         append<std::uint8_t>(m_.goal, inGoal);
         if (inGoal) return false;
         for (std::uint32_t t : enabled) {
-            const std::uint32_t p = model_.transitions[t].process;
+            const std::uint32_t p = processOf_[t];
             if (counts_[p]++ == 0) rates_[p] = rate(p, ints);
         }
         // A process without an enabled transition must have the rate 0;
@@ -59,10 +60,10 @@ public:
             }
         jumps_.clear();
         for (std::uint32_t t : enabled) {
-            const std::uint32_t p = model_.transitions[t].process;
+            const std::uint32_t p = processOf_[t];
             jumps_.push_back(rates_[p] / counts_[p]);
         }
-        for (std::uint32_t t : enabled) counts_[model_.transitions[t].process] = 0;
+        for (std::uint32_t t : enabled) counts_[processOf_[t]] = 0;
         return true;
     }
 
@@ -133,6 +134,7 @@ private:
     std::vector<double>& values_;
     verify::Evaluator evaluator_;
     verify::State state_;              // for the programs that run on the Evaluator
+    std::vector<std::uint32_t> processOf_;  // per transition
     std::vector<std::uint32_t> checked_;  // processes whose rate is checked against their transitions
     std::vector<double> rates_;        // per process with an enabled transition: its rate
     std::vector<std::uint32_t> counts_;  // per process: its enabled transitions
