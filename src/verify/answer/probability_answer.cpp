@@ -6,6 +6,7 @@
 #include <ctime>
 #include <sstream>
 
+#include "verify/stochastic/clopper_pearson.h"
 #include "verify/stochastic/number_text.h"
 #include "verify/stochastic/run_options.h"
 #include "verify/transient/transient_engine.h"
@@ -73,8 +74,93 @@ ExactValue exactValue(Engines& engines, const stochastic::ProbabilityQuery& quer
     return value;
 }
 
+namespace {
+
+std::string intervalText(const stochastic::Interval& i) {
+    char text[96];
+    std::snprintf(text, sizeof text, "[%.6g, %.6g]", i.low, i.high);
+    return text;
+}
+
+// Pr(...) >= Pr(...) or <=: exactly when both can be, else by runs, each
+// probability's interval at 1 - alpha/2 so that both hold together with
+// confidence 1 - alpha.
+Answered answerComparison(Engines& engines, const stochastic::ProbabilityQuery& query, std::size_t place,
+                          std::ostream& out) {
+    const VerifyOptions& options = engines.options;
+    const stochastic::ProbabilityQuery& other = *query.other;
+    std::string why;
+    if (options.method != Method::Runs) {
+        std::ostringstream stats;
+        const ExactValue a = exactValue(engines, query, stats);
+        const ExactValue b = a.decided ? exactValue(engines, other, stats) : ExactValue{};
+        if (a.decided && b.decided) {
+            const std::string values = formulaText(query) + " = " + probabilityText(a.probability, options.precision) +
+                                       ", " + formulaText(other) + " = " +
+                                       probabilityText(b.probability, options.precision);
+            const std::string exact = " (exact, error below " +
+                                      shortNumber(std::max({a.error, b.error, options.precision})) + " each; " +
+                                      grouped(a.states) + " and " + grouped(b.states) + " states)";
+            if (std::fabs(a.probability - b.probability) <= a.error + b.error) {
+                out << " -- Formula is not decided exactly: " << values << " lie within their errors of each other"
+                    << exact << ".\n"
+                    << stats.str();
+                return Answered::NotExact;
+            }
+            const bool holds = (a.probability > b.probability) == query.otherAtLeast;
+            out << (holds ? " -- Formula is satisfied: " : " -- Formula is NOT satisfied: ") << values << exact
+                << ".\n"
+                << stats.str();
+            return Answered::Exact;
+        }
+        why = a.decided ? b.why : a.why;
+        if (options.method == Method::Exact || !engines.runsAllowed()) {
+            out << " -- Formula is not decided exactly: " << why << ".\n" << stats.str();
+            return Answered::NotExact;
+        }
+        out << stats.str();
+    }
+    if (!engines.runsAllowed()) {
+        out << " -- Not checked: Pr queries need stochastic runs, which the exact engine does not make.\n";
+        return Answered::NotChecked;
+    }
+    stochastic::StochasticEngine& runs = engines.runs();
+    const std::uint64_t wanted = runs.wantedRuns();
+    // The second probability's runs have streams of their own.
+    const stochastic::Estimate a = runs.estimate(query, place, wanted);
+    const stochastic::Estimate b =
+        a.runs < wanted ? stochastic::Estimate{} : runs.estimate(other, place | (std::uint64_t{1} << 63), wanted);
+    if (a.runs < wanted || b.runs < wanted) {
+        out << " -- Not decided: interrupted.\n";
+        return Answered::Interrupted;
+    }
+    const double alpha = options.runs->alpha;
+    const stochastic::Interval ia = stochastic::clopperPearson(a.successes, a.runs, 1 - alpha / 2);
+    const stochastic::Interval ib = stochastic::clopperPearson(b.successes, b.runs, 1 - alpha / 2);
+    const std::string values = formulaText(query) + " in " + intervalText(ia) + ", " + formulaText(other) + " in " +
+                               intervalText(ib);
+    char confidence[160];
+    std::snprintf(confidence, sizeof confidence,
+                  " with %.6g%% confidence (each Clopper-Pearson interval at %.6g%%): %llu and %llu of %llu runs each",
+                  (1 - alpha) * 100, (1 - alpha / 2) * 100, static_cast<unsigned long long>(a.successes),
+                  static_cast<unsigned long long>(b.successes), static_cast<unsigned long long>(wanted));
+    const std::string tail = std::string(confidence) + " (seed " + std::to_string(options.runs->seed) + ")";
+    if (ia.low <= ib.high && ib.low <= ia.high) {
+        out << " -- Formula is not decided: the intervals overlap: " << values << tail << ".\n";
+        if (!why.empty()) out << "    (by runs, not exactly: " << why << ")\n";
+        return Answered::NotExact;
+    }
+    const bool holds = (ia.low > ib.high) == query.otherAtLeast;
+    out << (holds ? " -- Formula is satisfied: " : " -- Formula is NOT satisfied: ") << values << tail << ".\n";
+    if (!why.empty()) out << "    (by runs, not exactly: " << why << ")\n";
+    return Answered::Stochastic;
+}
+
+}  // namespace
+
 Answered answerProbability(Engines& engines, const stochastic::ProbabilityQuery& query, std::size_t place,
                            std::ostream& out) {
+    if (query.comparison == stochastic::Comparison::WithAnother) return answerComparison(engines, query, place, out);
     const VerifyOptions& options = engines.options;
     std::string why;
     if (options.method != Method::Runs) {

@@ -110,10 +110,6 @@ Query readQuery(std::string_view text, const char* where, const Model& model) {
     if (first == "Pr") {
         q.kind = QueryKind::Probability;
         q.probability = stochastic::readProbability(placed, model);
-        if (q.probability.comparison == stochastic::Comparison::WithAnother) {
-            q.kind = QueryKind::Unsupported;
-            q.reason = "comparisons of two probabilities (Pr(...) >= Pr(...)) are not answered by the built-in engine";
-        }
         return q;
     }
     TokenStream in(placed, tokenize(placed));

@@ -218,42 +218,48 @@ Outcome StochasticEngine::simulate(const SimulateQuery& q, std::uint64_t place, 
     return outcome;
 }
 
-Outcome StochasticEngine::probability(const ProbabilityQuery& q, std::uint64_t place, std::ostream& out) {
-    std::uint64_t wanted = options_.runs;
-    if (!wanted) {
-        // The command line refuses such a precision before any query.
-        const std::optional<std::uint64_t> needed = runsForPrecision(options_.epsilon, options_.alpha);
-        if (!needed) throw Failure(FailureCause::Usage, "the wanted precision needs more runs than can be made");
-        wanted = *needed;
-    }
+std::uint64_t StochasticEngine::wantedRuns() const {
+    if (options_.runs) return options_.runs;
+    // The command line refuses such a precision before any query.
+    const std::optional<std::uint64_t> needed = runsForPrecision(options_.epsilon, options_.alpha);
+    if (!needed) throw Failure(FailureCause::Usage, "the wanted precision needs more runs than can be made");
+    return *needed;
+}
+
+Estimate StochasticEngine::estimate(const ProbabilityQuery& q, std::uint64_t batch, std::uint64_t wanted) {
     struct Run {
         bool success;
         std::uint64_t firings;
     };
-    std::uint64_t successes = 0;
-    std::uint64_t firings = 0;
+    Estimate e;
     const WatchIndex index(model_, {q.formula});
     Progress progress(options_.progressFd, "Pr", wanted);
     FiringBudget budget(options_.firingBudget);
-    const Clock start;
-    const std::uint64_t done = runBatch<Run>(
+    e.runs = runBatch<Run>(
         wanted, options_.threads, options_.stop,
         [&](std::uint64_t i) -> std::optional<Run> {
             Simulator simulator(model_, tables_);
             FormulaWatch watch(model_, q.formula, !q.always, index, simulator);
-            RandomStream random(options_.seed, place, i);
+            RandomStream random(options_.seed, batch, i);
             const RunEnd end = simulator.run(random, q.horizon, watch, options_.stop, budget.left());
             if (!budget.spend(end) || end.interrupted) return std::nullopt;
             return Run{watch.seen() != q.always, end.firings};
         },
         [&](std::uint64_t i, Run& run) {
-            successes += run.success;
-            firings += run.firings;
+            e.successes += run.success;
+            e.firings += run.firings;
             progress.update(i + 1);
             return true;
         });
     progress.finish();
+    return e;
+}
 
+Outcome StochasticEngine::probability(const ProbabilityQuery& q, std::uint64_t place, std::ostream& out) {
+    const std::uint64_t wanted = wantedRuns();
+    const Clock start;
+    const Estimate e = estimate(q, place, wanted);
+    const std::uint64_t done = e.runs, successes = e.successes, firings = e.firings;
     Outcome outcome;
     outcome.interrupted = done < wanted;
     const std::string formula = std::string("Pr(") + (q.always ? "[] " : "<> ") + q.formulaText + ")";

@@ -20,6 +20,13 @@ struct Outcome {
     bool reached = false;      // the E<> fallback: a run reached the formula
 };
 
+// The runs of one probability: how many, how many satisfied it.
+struct Estimate {
+    std::uint64_t runs = 0;  // fewer than asked: interrupted
+    std::uint64_t successes = 0;
+    std::uint64_t firings = 0;
+};
+
 class StochasticEngine {
 public:
     StochasticEngine(const verify::Model& model, const RunOptions& options);
@@ -30,6 +37,11 @@ public:
     // (seed, place, i), so two queries' runs are independent.
     Outcome simulate(const SimulateQuery& query, std::uint64_t place, std::ostream& out);
     Outcome probability(const ProbabilityQuery& query, std::uint64_t place, std::ostream& out);
+
+    // `wanted` runs of the query from the streams of (seed, batch, i).
+    Estimate estimate(const ProbabilityQuery& query, std::uint64_t batch, std::uint64_t wanted);
+    // The runs of a Pr query: --runs, or from --epsilon and --alpha.
+    std::uint64_t wantedRuns() const;
 
     // Pr(...) >= P or <= P, by Wald's sequential probability ratio test:
     // runs until the ratio of the likelihoods of p = P - delta and

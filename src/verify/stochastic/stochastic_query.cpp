@@ -126,7 +126,11 @@ ProbabilityQuery readProbability(const verify::PlacedText& text, const verify::M
             // Pr(...) >= Pr(...): the second is read and checked as the first.
             const std::uint32_t start = r.in.peek().offset;
             const verify::PlacedText rest = verify::PlacedText::verbatim(text.text().substr(start), text.text().data() + start);
-            readProbability(rest, model);
+            ProbabilityQuery other = readProbability(rest, model);
+            if (other.comparison != Comparison::None)
+                r.in.failAt(r.in.peek(), "a comparison of two probabilities compares two Pr(...), not more");
+            q.other = std::make_shared<const ProbabilityQuery>(std::move(other));
+            q.otherAtLeast = op2.kind == TokenKind::GreaterEqual;
             q.comparison = Comparison::WithAnother;
             return q;
         }

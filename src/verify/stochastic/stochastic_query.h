@@ -10,6 +10,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -28,8 +29,8 @@ struct SimulateQuery {
     std::vector<verify::Program> watched;  // compiled to doubles
 };
 
-// Pr(...) >= P and <= P: a hypothesis about the probability; Pr(...) OP
-// Pr(...): a comparison of two, read and checked but not answered.
+// Pr(...) >= P and <= P: a hypothesis about the probability; Pr(...) >=
+// Pr(...) and <=: a comparison of two (`other`, with `otherAtLeast`).
 enum class Comparison : std::uint8_t { None, AtLeast, AtMost, WithAnother };
 
 struct ProbabilityQuery {
@@ -39,6 +40,8 @@ struct ProbabilityQuery {
     verify::Program formula;
     Comparison comparison = Comparison::None;
     double bound = 0;     // P, in [0, 1]
+    std::shared_ptr<const ProbabilityQuery> other;  // WithAnother
+    bool otherAtLeast = true;                       // >= rather than <=
 };
 
 // E[<=T; N](max: e) and E[<=T; N](min: e): the mean over N runs of each
