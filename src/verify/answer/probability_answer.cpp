@@ -30,6 +30,13 @@ std::string shortNumber(double x) {
     return s;
 }
 
+std::string stiff(double products, std::size_t states) {
+    char text[64];
+    std::snprintf(text, sizeof text, "%.3g", products);
+    return "the chain of " + grouped(states) + " states is too stiff for the exact analysis (its fastest rate times "
+           "the time bound is " + text + ", as many matrix products)";
+}
+
 std::string formulaText(const stochastic::ProbabilityQuery& q) {
     return std::string("Pr(") + (q.always ? "[] " : "<> ") + q.formulaText + ")";
 }
@@ -61,9 +68,10 @@ ExactValue exactValue(Engines& engines, const stochastic::ProbabilityQuery& quer
         out << line;
     }
     if (!e.decided) {
-        value.why = e.outOfMemory ? "memory ran out after " + grouped(e.states) + " states of the exact analysis"
-                                  : "the state budget of " + grouped(budget) +
-                                        " states ran out before the exact analysis ended";
+        value.why = e.stiffness > 0 ? stiff(e.stiffness, e.states)
+                    : e.outOfMemory ? "memory ran out after " + grouped(e.states) + " states of the exact analysis"
+                                    : "the state budget of " + grouped(budget) +
+                                          " states ran out before the exact analysis ended";
         return value;
     }
     value.decided = true;
@@ -192,9 +200,14 @@ Answered answerProbability(Engines& engines, const stochastic::ProbabilityQuery&
         }
         why = v.why;
         if (options.method == Method::Exact || !engines.runsAllowed()) {
+            const bool budget = why.rfind("the state budget", 0) == 0;
+            const bool exact = options.method == Method::Exact;
             out << " -- Formula is not decided exactly: " << why
-                << (options.method == Method::Exact ? " (raise it with --max-states, or answer by runs with --method runs).\n"
-                                                    : " (raise it with --max-states).\n")
+                << (budget && exact ? " (raise it with --max-states, or answer by runs with --method runs)"
+                    : budget        ? " (raise it with --max-states)"
+                    : exact         ? " (answer by runs with --method runs)"
+                                    : "")
+                << ".\n"
                 << stats.str();
             return Answered::NotExact;
         }
@@ -220,7 +233,7 @@ bool answerExactSimulate(Engines& engines, const stochastic::SimulateQuery& quer
     const double seconds = cpuSeconds() - start;
     if (!d.decided) {
         out << " -- Not decided exactly: "
-            << (d.outOfMemory ? "memory ran out after " + grouped(d.states) + " states of the exact analysis"
+            << (d.stiffness > 0 ? stiff(d.stiffness, d.states) : d.outOfMemory ? "memory ran out after " + grouped(d.states) + " states of the exact analysis"
                               : "the state budget of " + grouped(budget) +
                                     " states ran out before the exact analysis ended")
             << " (raise it with --max-states, or answer by runs with --method runs).\n";

@@ -6,7 +6,6 @@
 #include "base/failure.h"
 #include "verify/model/arithmetic.h"
 #include "verify/model/state_text.h"
-#include "verify/stochastic/number_text.h"
 #include "verify/stochastic/rate_failure.h"
 #include "verify/stochastic/run_options.h"
 

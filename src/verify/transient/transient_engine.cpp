@@ -1,11 +1,24 @@
 #include "verify/transient/transient_engine.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "verify/transient/rate_matrix.h"
 #include "verify/transient/uniformization.h"
 
 namespace quorvel::transient {
+
+namespace {
+
+// Lambda * T when the products it needs are more work than maxTransientWork, else 0.
+double tooStiff(const RateMatrix& m, double time) {
+    double lambda = 0;
+    for (double e : m.exit) lambda = std::max(lambda, e);
+    const double products = lambda * time + 8 * std::sqrt(lambda * time) + 8;
+    return products * static_cast<double>(m.transitions() + m.states()) > maxTransientWork ? lambda * time : 0;
+}
+
+}  // namespace
 
 std::size_t transientStateBudget(std::size_t packedBytes) {
     // Per state: its packed words and index slot, its row start, exit
@@ -27,6 +40,9 @@ ExactProbability TransientEngine::probability(verify::Reachability& states, cons
     result.memoryBytes = build.enumeration.memoryBytes + build.matrix.memoryBytes();
     const std::size_t matrixBytes = build.matrix.memoryBytes();
     if (!build.enumeration.exhausted) return result;
+    result.states = build.matrix.states();
+    result.stiffness = tooStiff(build.matrix, query.horizon);
+    if (result.stiffness > 0) return result;
     const TransientProbability p = goalProbability(build.matrix, query.horizon, precision);
     result.decided = true;
     result.transitions = build.matrix.transitions();
@@ -40,12 +56,14 @@ ExactProbability TransientEngine::probability(verify::Reachability& states, cons
 ExactDistribution TransientEngine::distribution(verify::Reachability& states,
                                                 const std::vector<verify::Program>& expressions, double horizon,
                                                 std::size_t points, std::size_t maxStates, double precision) {
-    ExactDistribution result{false, false, stochastic::GridSummary(expressions.size(), horizon, points)};
+    ExactDistribution result{false, false, 0, stochastic::GridSummary(expressions.size(), horizon, points)};
     MatrixBuild build = buildRateMatrix(model_, tables_, states, nullptr, false, maxStates, &expressions);
     result.states = build.enumeration.states;
     result.outOfMemory = build.enumeration.outOfMemory;
     result.memoryBytes = build.enumeration.memoryBytes + build.matrix.memoryBytes() + build.values.capacity() * 8;
     if (!build.enumeration.exhausted) return result;
+    result.stiffness = tooStiff(build.matrix, horizon);
+    if (result.stiffness > 0) return result;
     const std::size_t n = build.matrix.states(), width = expressions.size();
     result.transitions = build.matrix.transitions();
     const double lambda = uniformize(build.matrix);

@@ -14,9 +14,14 @@
 
 namespace quorvel::transient {
 
+// Uniformization makes about Lambda * T products of the matrix: past this
+// many multiply-adds (minutes of work) a chain is too stiff for it.
+constexpr double maxTransientWork = 1e11;
+
 struct ExactProbability {
-    bool decided = false;      // else the budget or memory ran out
+    bool decided = false;      // else the budget or memory ran out, or the chain is too stiff
     bool outOfMemory = false;
+    double stiffness = 0;      // too stiff: Lambda * T, the products it would need
     double probability = 0;
     double error = 0;          // |probability - the truth| is below it
     std::size_t states = 0;    // of the chain (or stored, when not decided)
@@ -36,6 +41,7 @@ std::size_t transientStateBudget(std::size_t packedBytes);
 struct ExactDistribution {
     bool decided = false;
     bool outOfMemory = false;
+    double stiffness = 0;
     stochastic::GridSummary summary;
     double error = 0;          // in total probability, at any grid time
     std::size_t states = 0, transitions = 0, iterations = 0;
