@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <limits>
 #include <new>
+#include <utility>
 
 #include "base/failure.h"
 #include "verify/model/evaluator.h"
@@ -12,11 +13,15 @@
 namespace quorvel::transient {
 namespace {
 
-// Grows by a quarter, not double: the jumps are most of the memory, and a
-// doubling would hold three times them at its peak.
+// Doubles while small, then grows by a quarter: the jumps are most of the
+// memory of a large chain, and a doubling would hold three times them at
+// its peak.
 template <class T>
 void append(std::vector<T>& v, T value) {
-    if (v.size() == v.capacity()) v.reserve(v.capacity() + v.capacity() / 4 + 1024);
+    if (v.size() == v.capacity()) {
+        const std::size_t n = v.capacity();
+        v.reserve(n * sizeof(T) < (std::size_t{64} << 20) ? 2 * n + 1024 : n + n / 4);
+    }
     v.push_back(value);
 }
 
@@ -146,8 +151,15 @@ private:
 
 MatrixBuild buildRateMatrix(const verify::Model& model, const stochastic::RaceTables& tables,
                             verify::Reachability& states, const verify::Program* goal, bool negate,
-                            std::size_t maxStates, const std::vector<verify::Program>* recorded) {
+                            std::size_t maxStates, const std::vector<verify::Program>* recorded,
+                            RateMatrix reuse) {
     MatrixBuild build;
+    build.matrix = std::move(reuse);
+    build.matrix.rowStart.clear();
+    build.matrix.column.clear();
+    build.matrix.rate.clear();
+    build.matrix.exit.clear();
+    build.matrix.goal.clear();
     MatrixBuilder builder(model, tables, goal, negate, build.matrix, recorded, build.values);
     try {
         build.enumeration = states.enumerate(maxStates, builder);

@@ -50,9 +50,12 @@ struct MatrixBuild {
 // `tables` are the runs' own (RaceTables(model)): the rates are computed
 // by the very code a run computes them with.
 // With `recorded`, each of those programs (doubles) is evaluated in every
-// state into MatrixBuild::values.
+// state into MatrixBuild::values. `reuse` is a matrix whose memory is
+// taken over (a previous build's): fresh pages cost more than the build
+// at small sizes.
 MatrixBuild buildRateMatrix(const verify::Model& model, const stochastic::RaceTables& tables,
                             verify::Reachability& states, const verify::Program* goal, bool negate,
-                            std::size_t maxStates, const std::vector<verify::Program>* recorded = nullptr);
+                            std::size_t maxStates, const std::vector<verify::Program>* recorded = nullptr,
+                            RateMatrix reuse = {});
 
 }  // namespace quorvel::transient

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 #include "verify/transient/rate_matrix.h"
 #include "verify/transient/uniformization.h"
@@ -32,7 +33,13 @@ ExactProbability TransientEngine::probability(verify::Reachability& states, cons
                                                std::size_t maxStates, double precision) {
     ExactProbability result;
     // [] f holds all the time up to T exactly when !f is not reached by then.
-    MatrixBuild build = buildRateMatrix(model_, tables_, states, &query.formula, query.always, maxStates);
+    MatrixBuild build =
+        buildRateMatrix(model_, tables_, states, &query.formula, query.always, maxStates, nullptr, std::move(spare_));
+    struct GiveBack {
+        RateMatrix& from;
+        RateMatrix& to;
+        ~GiveBack() { to = std::move(from); }
+    } giveBack{build.matrix, spare_};
     result.states = build.enumeration.states;
     result.outOfMemory = build.enumeration.outOfMemory;
     // The numbered states are given back when the matrix is whole; the
@@ -57,7 +64,12 @@ ExactDistribution TransientEngine::distribution(verify::Reachability& states,
                                                 const std::vector<verify::Program>& expressions, double horizon,
                                                 std::size_t points, std::size_t maxStates, double precision) {
     ExactDistribution result{false, false, 0, stochastic::GridSummary(expressions.size(), horizon, points)};
-    MatrixBuild build = buildRateMatrix(model_, tables_, states, nullptr, false, maxStates, &expressions);
+    MatrixBuild build = buildRateMatrix(model_, tables_, states, nullptr, false, maxStates, &expressions, std::move(spare_));
+    struct GiveBack {
+        RateMatrix& from;
+        RateMatrix& to;
+        ~GiveBack() { to = std::move(from); }
+    } giveBack{build.matrix, spare_};
     result.states = build.enumeration.states;
     result.outOfMemory = build.enumeration.outOfMemory;
     result.memoryBytes = build.enumeration.memoryBytes + build.matrix.memoryBytes() + build.values.capacity() * 8;

@@ -11,6 +11,7 @@
 #include "verify/stochastic/grid_summary.h"
 #include "verify/stochastic/race_tables.h"
 #include "verify/stochastic/stochastic_query.h"
+#include "verify/transient/rate_matrix.h"
 
 namespace quorvel::transient {
 
@@ -68,6 +69,7 @@ public:
 private:
     const verify::Model& model_;
     stochastic::RaceTables tables_;  // the runs' rates, computed as they compute them
+    RateMatrix spare_;               // the last query's matrix, whose memory the next one reuses
 };
 
 }  // namespace quorvel::transient
