@@ -245,6 +245,8 @@ bool answerExactSimulate(Engines& engines, const stochastic::SimulateQuery& quer
         << " iterations); per expression the mean, standard deviation and quantiles at " << options.grid
         << " times:\n";
     d.summary.print(out, query.names);
+    if (options.runs && (!options.runs->csvPath.empty() || !options.runs->plotPath.empty()))
+        out << "    (no CSV or plot: they show runs, and --method exact makes none)\n";
     if (options.stats) {
         char line[256];
         std::snprintf(line, sizeof line,
