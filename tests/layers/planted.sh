@@ -33,6 +33,9 @@ src/verify/exact/state_queue.cpp|verify/stochastic/sum_tree.h
 src/verify/stochastic/sum_tree.cpp|verify/exact/reachability.h
 src/verify/stochastic/band.cpp|verify/answer/query_reader.h
 src/verify/exact/wide_table.cpp|verify/answer/verification.h
+src/verify/ode/mean_field.cpp|verify/stochastic/sum_tree.h
+src/verify/stochastic/sum_tree.cpp|verify/ode/mean_field.h
+src/verify/model/lexer.cpp|verify/ode/mean_field.h
 src/verify/answer/trace.cpp|check/finding.h
 src/verify/exact/state_numbering.cpp|verify/transient/rate_matrix.h
 src/verify/stochastic/rate_failure.cpp|verify/transient/transient_engine.h

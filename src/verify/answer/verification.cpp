@@ -9,6 +9,7 @@
 #include "verify/stochastic/stochastic_engine.h"
 #include "verify/answer/bound_answer.h"
 #include "verify/answer/engines.h"
+#include "verify/answer/mean_field_answer.h"
 #include "verify/answer/probability_answer.h"
 #include "verify/answer/trace.h"
 
@@ -73,6 +74,16 @@ Answers answerQueries(const Model& model, const std::vector<Query>& queries, con
         out << "Verifying formula " << i + 1 << " at " << options.queryPath << ':' << q.line << '\n';
         switch (q.kind) {
         case QueryKind::Simulate:
+        case QueryKind::Probability:
+            if (options.runs && options.runs->meanField) {
+                answerByMeanField(model, queries, i, *options.runs, out);
+                ++answers.stochastic;
+                continue;
+            }
+            if (q.kind == QueryKind::Probability) {
+                if (!count(answerProbability(engines, q.probability, i, out))) return answers;
+                continue;
+            }
             if (options.method == Method::Exact) {
                 if (answerExactSimulate(engines, q.simulate, out)) ++answers.exact;
                 else ++answers.notExact;
@@ -90,9 +101,6 @@ Answers answerQueries(const Model& model, const std::vector<Query>& queries, con
             out << " -- Not checked: simulate queries need stochastic runs, which the exact engine does not make.\n";
             ++answers.stochastic;
             out.flush();
-            continue;
-        case QueryKind::Probability:
-            if (!count(answerProbability(engines, q.probability, i, out))) return answers;
             continue;
         case QueryKind::Expectation:
             if (options.method == Method::Exact) {

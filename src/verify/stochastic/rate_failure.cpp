@@ -12,7 +12,7 @@ void rateEvaluationFailure(const verify::Model& model, std::uint32_t process, st
                            const std::string& error, const std::int32_t* ints) {
     const verify::Process& p = model.processes[process];
     throw Failure(FailureCause::Content,
-                  error + " in the rate of " + p.name + " in the state " + verify::describeState(model, ints),
+                  error + " in the rate of " + verify::processTitle(p) + " in the state " + verify::describeState(model, ints),
                   p.locations[location].rate.where);
 }
 
@@ -21,7 +21,7 @@ double checkedRate(const verify::Model& model, std::uint32_t process, std::uint3
     if (rate >= 0 && !std::isinf(rate)) return rate;
     const verify::Process& p = model.processes[process];
     throw Failure(FailureCause::Content,
-                  "the rate of " + p.name + " is " + numberText(rate) +
+                  "the rate of " + verify::processTitle(p) + " is " + numberText(rate) +
                       " (it must be a finite number >= 0) in the state " + verify::describeState(model, ints),
                   p.locations[location].rate.where);
 }
@@ -31,7 +31,7 @@ void illFormedFailure(const verify::Model& model, std::uint32_t process, std::ui
     const verify::Process& p = model.processes[process];
     const verify::Location& l = p.locations[location];
     throw Failure(FailureCause::Content,
-                  "the model is ill-formed for stochastic runs: " + p.name + " has the rate " + numberText(rate) +
+                  "the model is ill-formed for stochastic runs: " + verify::processTitle(p) + " has the rate " + numberText(rate) +
                       " in its location " + l.name + " but none of its transitions is enabled, in the state " +
                       verify::describeState(model, ints),
                   l.rate.where ? l.rate.where : l.where);

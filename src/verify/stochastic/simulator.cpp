@@ -37,7 +37,7 @@ bool Simulator::slowEnabled(std::uint32_t t, std::uint32_t process) {
         return tables_.guards[t].holds(evaluator_, state_);
     } catch (const verify::EvaluationError& e) {
         throw Failure(FailureCause::Content,
-                      std::string(e.what()) + " in a guard of " + model_.processes[process].name + " in the state " +
+                      std::string(e.what()) + " in a guard of " + verify::processTitle(model_.processes[process]) + " in the state " +
                           stateText(model_, state_),
                       model_.transitions[t].guard.where);
     }
@@ -84,7 +84,7 @@ void Simulator::fireFrom(std::uint32_t index, std::size_t from) {
             state_.ints[v.slot] = static_cast<std::int32_t>(value);
         } catch (const verify::EvaluationError& e) {
             throw Failure(FailureCause::Content,
-                          std::string(e.what()) + " when " + model_.processes[t.process].name +
+                          std::string(e.what()) + " when " + verify::processTitle(model_.processes[t.process]) +
                               " takes this transition in the state " + stateText(model_, state_),
                           a.where ? a.where : t.where);
         }
@@ -98,7 +98,7 @@ bool Simulator::deadlocked(const verify::State& state) {
                 if (evaluator_.holds(model_.transitions[t].guard, state)) return false;
             } catch (const verify::EvaluationError& e) {
                 throw Failure(FailureCause::Content,
-                              std::string(e.what()) + " in a guard of " + model_.processes[p].name + " in the state " +
+                              std::string(e.what()) + " in a guard of " + verify::processTitle(model_.processes[p]) + " in the state " +
                                   stateText(model_, state),
                               model_.transitions[t].guard.where);
             }
