@@ -44,6 +44,8 @@ src/network/network.cpp|verify/model/model.h
 src/base/source.cpp|xml/xml.h
 src/convert/conversion.cpp|apps/quorvel/run.h
 src/apps/quorvel-check/run.cpp|apps/quorvel-verify/run.h
+src/convert/conversion.cpp|sbml/sbml_network.h
+src/sbml/sbml_ids.cpp|apps/quorvel-sbml/run.h
 CASES
 
 [ $fail = 0 ] && echo "layers: every planted include found"
