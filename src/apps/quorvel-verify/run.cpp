@@ -40,6 +40,7 @@ constexpr const char* program = "quorvel-verify";
 const ProgramText text{
     program,
     "Usage: quorvel-verify MODEL.xml [QUERIES] [--trace] [--max-states N] [--stats]\n"
+    "       [--method exact|runs|auto] [--precision P]\n"
     "       [--runs N] [--epsilon E] [--alpha A] [--seed S] [-j N] [--csv FILE] [--plot FILE]\n"
     "       [--shard I/N --partial FILE]\n",
     "Reads a model as quorvel writes it and answers its queries exactly.\n",
@@ -58,6 +59,9 @@ std::vector<OptionSpec> optionSpecs() {
         {"--trace", nullptr, nullptr, "print the shortest path for a satisfied E<> or a violated A[]"},
         {"--max-states", nullptr, "N", "store at most N states per query (default: about 2 GiB's worth)"},
         {"--stats", nullptr, nullptr, "print the states stored, their size and the time per query"},
+        {"--method", nullptr, "M", "how Pr queries are answered: exact (over the reachable states),\n"
+                                   "runs, or auto (default: exact when the states fit the budget)"},
+        {"--precision", nullptr, "P", "the most an exact probability may be off (default 1e-9)"},
     };
     addStochasticOptions(options);
     const OptionSpec shards[] = {
@@ -113,6 +117,20 @@ Arguments readArguments(const CommandLine& line) {
         } else if (arg.is("--partial")) {
             if (!*arg.value) throw ArgumentError(arg.index, "--partial needs a file name");
             a.partial = arg.value;
+        } else if (arg.is("--method")) {
+            const std::string value = arg.value;
+            if (value == "exact") a.options.method = verify::Method::Exact;
+            else if (value == "runs") a.options.method = verify::Method::Runs;
+            else if (value == "auto") a.options.method = verify::Method::Auto;
+            else throw ArgumentError(arg.index, "--method is exact, runs or auto, not " + quotedArgument(value));
+        } else if (arg.is("--precision")) {
+            const std::string value = arg.value;
+            char* end = nullptr;
+            errno = 0;
+            const double p = std::strtod(value.c_str(), &end);
+            if (value.empty() || *end || errno || !(p > 0 && p < 1))
+                throw ArgumentError(arg.index, "--precision needs a number above 0 and below 1, not " + quotedArgument(value));
+            a.options.precision = p;
         } else if (applyStochasticOption(arg, a.runs)) {
         } else if (!a.model) {
             a.model = arg.value;
@@ -236,6 +254,7 @@ int runVerify(int argc, char** argv, std::ostream& out, std::ostream& err, std::
         args.runs.stop = stop;
         args.runs.firingBudget = firingBudget;
         args.runs.statistics = args.options.stats;
+        args.options.grid = args.runs.grid;
         args.runs.modelName = modelName(args.model);
         if (args.runs.enabled) args.options.runs = &args.runs;
         if (args.shard) return runShard(args, model, modelDigest, *queries, queriesDigest, compiled, list, err);
