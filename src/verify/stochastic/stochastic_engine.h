@@ -7,6 +7,7 @@
 #include <ostream>
 #include <string>
 
+#include "base/shard.h"
 #include "verify/model/model.h"
 #include "verify/model/program.h"
 #include "verify/stochastic/race_tables.h"
