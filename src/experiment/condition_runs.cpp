@@ -34,7 +34,8 @@ ConditionRuns runCondition(const verify::Model& model, const std::vector<std::ui
         [&](std::uint64_t i) -> std::optional<Run> {
             stochastic::Simulator simulator(model, tables);
             GridObserver observer(slots, plan.grid);
-            stochastic::RandomStream random(plan.seed, i);
+            // Batch 0 in every condition: run i of each draws the same stream.
+            stochastic::RandomStream random(plan.seed, 0, i);
             const stochastic::RunEnd end = simulator.run(random, plan.until, observer, plan.stop);
             if (end.interrupted) return std::nullopt;
             observer.finish();
