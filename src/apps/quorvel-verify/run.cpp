@@ -155,7 +155,8 @@ Arguments readArguments(const CommandLine& line) {
     // The merge answers with the options the job's description carries
     // (verify/answer/verify_job.h); one it does not carry would be lost.
     // --stats is one: times measure one process, not the job.
-    static const char* const carried[] = {"--trace", "--max-states", "--runs", "--epsilon", "--alpha", "--seed",
+    static const char* const carried[] = {"--trace", "--max-states", "--method", "--precision", "--delta", "--beta",
+                                          "--summary", "--grid", "--runs", "--epsilon", "--alpha", "--seed",
                                           "--jobs", "--csv", "--plot", "--reach-runs", "--reach-firings",
                                           "--exact-only", "--shard", "--partial"};
     for (const Argument& arg : line.arguments) {
