@@ -232,6 +232,8 @@ Model readModel(Source& source) {
     std::string written(source.data(), source.size());
     std::unique_ptr<Document> document = parseStrict(source);
     ModelSyntax syntax = readModelSyntax(*document, source, written.data());
+    // The syntax holds its texts: the tree is not needed for the build.
+    document.reset();
     return buildModel(syntax);
 }
 
