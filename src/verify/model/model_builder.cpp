@@ -125,6 +125,14 @@ public:
         std::unordered_map<std::string_view, std::size_t> templateOf;
         for (std::size_t i = 0; i < names.size(); ++i) templateOf.emplace(names[i], i);
         std::vector<ProcessWork> work(instances.size());
+        // Sized once: a vector doubling as it fills holds up to three
+        // times its elements while it moves them.
+        std::size_t transitions = 0;
+        for (const Instance& instance : instances)
+            transitions += s_.templates[templateOf.at(instance.templateName)].transitions.size();
+        model_.processes.reserve(instances.size());
+        model_.transitions.reserve(transitions);
+        model_.variables.reserve(model_.variables.size() + instances.size());
         for (std::size_t p = 0; p < instances.size(); ++p)
             declareProcess(instances[p], s_.templates[templateOf.at(instances[p].templateName)], work[p]);
         for (std::size_t p = 0; p < instances.size(); ++p) {
