@@ -35,10 +35,10 @@ void checkIncrement(const Node* edge, const char* type, const char* inc, bool ac
 }  // namespace
 
 void instantiateModel(const Network& network, Model& model) {
-    const TemplateSet templates = loadTemplateSet();
+    const TemplateSet& templates = model.templates.emplace(loadTemplateSet());
     SubstitutionList list;
     ReactantFactsTable facts;
-    TemplateCache cache;
+    TemplateCache& cache = model.cache;
     std::int32_t counter = 0;
     const std::vector<const Node*>& edges = network.edges;
     // At most one process per edge: filled without ever being copied.

@@ -12,6 +12,44 @@ constexpr std::size_t largestChunk = 16 * 1024 * 1024;
 
 }  // namespace
 
+std::size_t ChunkBuffer::size() const {
+    std::size_t n = 0;
+    forEachChunk([&](const char*, std::size_t used) { n += used; });
+    return n;
+}
+
+char* ModelBody::room(PageRegion& region, std::size_t used, std::size_t bytes) {
+    if (used + bytes > region.capacity()) region.grow(std::max(used + bytes, std::max<std::size_t>(4096, region.capacity() * 2)));
+    return region.data() + used;
+}
+
+void ModelBody::record(const CompiledTemplate& compiled, const SubstitutionList& list) {
+    const Record record{buffer_.size(), &compiled, textBytes_};
+    std::memcpy(room(records_, recordCount_ * sizeof record, sizeof record), &record, sizeof record);
+    ++recordCount_;
+    for (const Substitution& entry : list) {
+        const auto length = static_cast<std::uint32_t>(entry.replacement.size());
+        char* at = room(texts_, textBytes_, sizeof length + length);
+        std::memcpy(at, &length, sizeof length);
+        std::memcpy(at + sizeof length, entry.replacement.data(), length);
+        textBytes_ += sizeof length + length;
+    }
+}
+
+void ModelBody::render(const Record& record, std::string& text, SubstitutionList& list) const {
+    list.clear();
+    const char* at = texts_.data() + record.texts;
+    for (const std::string& placeholder : record.compiled->placeholders()) {
+        std::uint32_t length;
+        std::memcpy(&length, at, sizeof length);
+        at += sizeof length;
+        list.append(placeholder, std::string_view(at, length));
+        at += length;
+    }
+    text.clear();
+    record.compiled->append(text, list);
+}
+
 void ChunkBuffer::grow() {
     std::size_t capacity = firstChunk;
     if (!chunks_.empty()) {

@@ -120,7 +120,7 @@ void writeScenario12(const ReactionContext& context, const TemplateText& chosen,
     list.append("_MAXC", binding.maxC);
     appendCommon(list, context, x);
     list.append("_SCENARIO12", context.processName);
-    context.cache.write(chosen, context.model.body, list);
+    context.model.body.record(context.cache.compiled(chosen, list), list);
 }
 
 }  // namespace
@@ -153,7 +153,7 @@ void instantiateScenario0(const ReactionContext& context, const TemplateSet& tem
     list.append("_MAXB", r.levels[1]);
     appendCommon(list, context, r.x);
     list.append("_SCENARIO0", context.processName);
-    context.cache.write(templates.scenario0, context.model.body, list);
+    context.model.body.record(context.cache.compiled(templates.scenario0, list), list);
 }
 
 }  // namespace quorvel

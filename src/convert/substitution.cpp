@@ -125,6 +125,14 @@ bool CompiledTemplate::fits(const SubstitutionList& list) const {
     return true;
 }
 
+void CompiledTemplate::append(std::string& into, const SubstitutionList& list) const {
+    const Substitution* entries = list.begin();
+    for (const Piece& piece : pieces_) {
+        if (piece.text) into.append(piece.text, piece.length);
+        else into.append(entries[piece.length].replacement);
+    }
+}
+
 void CompiledTemplate::write(std::ostream& out, const SubstitutionList& list) const {
     std::streambuf* sink = out.rdbuf();
     if (!sink) {

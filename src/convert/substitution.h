@@ -58,6 +58,10 @@ public:
     // What substitutePlaceholders(text, out, list) writes, for a list that
     // fits.
     void write(std::ostream& out, const SubstitutionList& list) const;
+    // The same, appended to `into`.
+    void append(std::string& into, const SubstitutionList& list) const;
+
+    const std::vector<std::string>& placeholders() const { return placeholders_; }
 
 private:
     struct Piece {
