@@ -36,18 +36,18 @@ void ModelBody::record(const CompiledTemplate& compiled, const SubstitutionList&
     }
 }
 
-void ModelBody::render(const Record& record, std::string& text, SubstitutionList& list) const {
-    list.clear();
+void ModelBody::render(const Record& record, std::string& text, std::vector<std::string_view>& replacements) const {
+    replacements.clear();
     const char* at = texts_.data() + record.texts;
-    for (const std::string& placeholder : record.compiled->placeholders()) {
+    for (std::size_t i = 0; i < record.compiled->placeholders().size(); ++i) {
         std::uint32_t length;
         std::memcpy(&length, at, sizeof length);
         at += sizeof length;
-        list.append(placeholder, std::string_view(at, length));
+        replacements.emplace_back(at, length);
         at += length;
     }
     text.clear();
-    record.compiled->append(text, list);
+    record.compiled->append(text, replacements.data());
 }
 
 void ChunkBuffer::grow() {

@@ -71,7 +71,7 @@ public:
         std::size_t written = 0;  // of the stream's bytes
         std::size_t next = 0;
         std::string text;
-        SubstitutionList list;
+        std::vector<std::string_view> list;
         auto recordsAt = [&](std::size_t offset) {
             for (; next < recordCount_ && records()[next].streamBefore == offset; ++next) {
                 render(records()[next], text, list);
@@ -98,7 +98,7 @@ private:
         const CompiledTemplate* compiled;
         std::size_t texts;  // into texts_: each placeholder's text, after its length
     };
-    void render(const Record& record, std::string& text, SubstitutionList& list) const;
+    void render(const Record& record, std::string& text, std::vector<std::string_view>& replacements) const;
     const Record* records() const { return reinterpret_cast<const Record*>(records_.data()); }
     // Room for `bytes` more at `used` in `region`, which grows (on huge
     // pages when large, moved by the kernel, not copied) by doubling.

@@ -125,11 +125,10 @@ bool CompiledTemplate::fits(const SubstitutionList& list) const {
     return true;
 }
 
-void CompiledTemplate::append(std::string& into, const SubstitutionList& list) const {
-    const Substitution* entries = list.begin();
+void CompiledTemplate::append(std::string& into, const std::string_view* replacements) const {
     for (const Piece& piece : pieces_) {
         if (piece.text) into.append(piece.text, piece.length);
-        else into.append(entries[piece.length].replacement);
+        else into.append(replacements[piece.length]);
     }
 }
 
