@@ -127,17 +127,20 @@ public:
         std::vector<ProcessWork> work(instances.size());
         // Sized once: a vector doubling as it fills holds up to three
         // times its elements while it moves them.
+        std::vector<const TemplateSyntax*> templateOfProcess;
+        templateOfProcess.reserve(instances.size());
         std::size_t transitions = 0;
-        for (const Instance& instance : instances)
-            transitions += s_.templates[templateOf.at(instance.templateName)].transitions.size();
+        for (const Instance& instance : instances) {
+            templateOfProcess.push_back(&s_.templates[templateOf.at(instance.templateName)]);
+            transitions += templateOfProcess.back()->transitions.size();
+        }
         model_.processes.reserve(instances.size());
         model_.transitions.reserve(transitions);
         model_.variables.reserve(model_.variables.size() + instances.size());
         for (std::size_t p = 0; p < instances.size(); ++p)
-            declareProcess(instances[p], s_.templates[templateOf.at(instances[p].templateName)], work[p]);
+            declareProcess(instances[p], *templateOfProcess[p], work[p]);
         for (std::size_t p = 0; p < instances.size(); ++p) {
-            compileProcess(static_cast<std::uint32_t>(p), s_.templates[templateOf.at(instances[p].templateName)],
-                           work[p]);
+            compileProcess(static_cast<std::uint32_t>(p), *templateOfProcess[p], work[p]);
             if (labels_ == Labels::Streamed) {
                 std::vector<ParsedLabel>().swap(work[p].rates);
                 std::vector<ParsedLabel>().swap(work[p].guards);

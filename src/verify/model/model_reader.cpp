@@ -2,7 +2,7 @@
 
 #include <cstring>
 #include <optional>
-#include <set>
+#include <unordered_set>
 #include <string>
 #include <unordered_map>
 
@@ -113,14 +113,15 @@ private:
                                    piece->type() == rapidxml::node_cdata);
     }
 
-    std::string requiredAttribute(const Node* element, std::string_view name) {
+    // The attribute's value where the parser left it, in the loaded bytes.
+    std::string_view requiredView(const Node* element, std::string_view name) {
         const Attribute* a = attribute(element, name);
         if (!a) fail(element, "<" + nameOf(element) + "> has no \"" + std::string(name) + "\" attribute");
-        return std::string(a->value(), a->value_size());
+        return std::string_view(a->value(), a->value_size());
     }
 
-    std::size_t reference(const Node* element, const std::unordered_map<std::string, std::size_t>& ids) {
-        std::string ref = requiredAttribute(element, "ref");
+    std::size_t reference(const Node* element, const std::unordered_map<std::string_view, std::size_t>& ids) {
+        std::string_view ref = requiredView(element, "ref");
         auto it = ids.find(ref);
         if (it == ids.end())
             fail(element, "<" + nameOf(element) + " ref=\"" + printable(ref) + "\"> names no location of this template");
@@ -130,8 +131,9 @@ private:
     LocationSyntax location(const Node* element) {
         LocationSyntax loc;
         loc.where = startOf(element);
-        loc.id = requiredAttribute(element, "id");
-        if (!ids_.insert(loc.id).second) fail(element, "the location id \"" + printable(loc.id) + "\" is used twice in the file");
+        const std::string_view id = requiredView(element, "id");
+        loc.id = std::string(id);
+        if (!ids_.insert(id).second) fail(element, "the location id \"" + printable(loc.id) + "\" is used twice in the file");
         for (const Node* n = element->first_node(); n; n = n->next_sibling()) {
             if (!isElement(n)) continue;
             if (hasName(n, "name")) {
@@ -153,7 +155,7 @@ private:
         return loc;
     }
 
-    TransitionSyntax transition(const Node* element, const std::unordered_map<std::string, std::size_t>& ids) {
+    TransitionSyntax transition(const Node* element, const std::unordered_map<std::string_view, std::size_t>& ids) {
         TransitionSyntax t;
         t.where = startOf(element);
         bool source = false, target = false;
@@ -187,7 +189,7 @@ private:
     TemplateSyntax templ(const Node* element) {
         TemplateSyntax t;
         t.where = startOf(element);
-        std::unordered_map<std::string, std::size_t> ids;
+        std::unordered_map<std::string_view, std::size_t> ids;
         bool haveName = false, haveInit = false;
         const Node* initElement = nullptr;
         for (const Node* n = element->first_node(); n; n = n->next_sibling()) {
@@ -203,7 +205,7 @@ private:
                 t.declaration = text(n);
             } else if (hasName(n, "location")) {
                 t.locations.push_back(location(n));
-                ids.emplace(t.locations.back().id, t.locations.size() - 1);
+                ids.emplace(requiredView(n, "id"), t.locations.size() - 1);
             } else if (hasName(n, "branchpoint")) {
                 fail(n, "branchpoints are not supported by the built-in engine");
             } else if (hasName(n, "init")) {
@@ -228,7 +230,7 @@ private:
     const char* written_;
     enum Stage { Declaration, Templates, System, After } stage_ = Declaration;
     bool haveSystem_ = false;
-    std::set<std::string> ids_;
+    std::unordered_set<std::string_view> ids_;
     std::vector<const Node*> transitionElements_;
 };
 
