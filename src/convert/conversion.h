@@ -30,4 +30,9 @@ struct Conversion {
 // before the first byte of the model is written.
 void convert(Conversion& conversion, std::ostream& out, std::ostream& queries);
 
+// The same conversion of a network already read (from a document changed
+// in memory, say), with the templates of the folder `templates`: the
+// bytes `convert` writes for the same network.
+void convertNetwork(const Network& network, const std::string& templates, std::ostream& out, std::ostream& queries);
+
 }  // namespace quorvel
