@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <new>
 #include <utility>
 
 namespace quorvel {
@@ -24,8 +25,7 @@ char* ModelBody::room(PageRegion& region, std::size_t used, std::size_t bytes) {
 }
 
 void ModelBody::record(const CompiledTemplate& compiled, const SubstitutionList& list) {
-    const Record record{buffer_.size(), &compiled, textBytes_};
-    std::memcpy(room(records_, recordCount_ * sizeof record, sizeof record), &record, sizeof record);
+    new (room(records_, recordCount_ * sizeof(Record), sizeof(Record))) Record{buffer_.size(), &compiled, textBytes_};
     ++recordCount_;
     for (const Substitution& entry : list) {
         const auto length = static_cast<std::uint32_t>(entry.replacement.size());

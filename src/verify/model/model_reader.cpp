@@ -2,9 +2,9 @@
 
 #include <cstring>
 #include <optional>
-#include <unordered_set>
 #include <string>
 #include <unordered_map>
+#include <unordered_set>
 
 #include "base/failure.h"
 #include "base/printable.h"
