@@ -26,6 +26,10 @@ SearchResult Reachability::search(const Program& goal, bool negate, std::size_t 
 
 bool Reachability::holdsInitially(const Program& formula) { return search_->holdsInitially(formula); }
 
+Enumeration Reachability::enumerate(std::size_t maxStates, StateVisitor& visitor) {
+    return search_->enumerate(maxStates, visitor);
+}
+
 bool Reachability::packedLoop(const Program& goal) const { return search_->packedLoop(goal); }
 
 std::size_t Reachability::stateBytes() const { return search_->layout().bytes(); }

@@ -7,7 +7,7 @@
 #include "base/failure.h"
 #include "verify/model/arithmetic.h"
 #include "verify/model/state_text.h"
-#include "verify/stochastic/number_text.h"
+#include "verify/stochastic/rate_failure.h"
 #include "verify/stochastic/run_options.h"
 
 namespace quorvel::stochastic {
@@ -23,23 +23,14 @@ Simulator::Simulator(const verify::Model& model, const RaceTables& tables)
     : model_(model), tables_(tables), evaluator_(model), rates_(model.processes.size()) {}
 
 double Simulator::slowRate(std::uint32_t process, std::uint32_t index) {
-    const verify::Process& p = model_.processes[process];
-    const auto& location = p.locations[tables_.locationOf[index]];
+    const std::uint32_t location = tables_.locationOf[index];
     double rate;
     try {
         rate = tables_.rates[index].real(evaluator_, state_);
     } catch (const verify::EvaluationError& error) {
-        throw Failure(FailureCause::Content,
-                      std::string(error.what()) + " in the rate of " + verify::processTitle(p) + " in the state " + stateText(model_, state_),
-                      location.rate.where);
+        rateEvaluationFailure(model_, process, location, error.what(), state_.ints.data());
     }
-    if (!(rate >= 0) || std::isinf(rate)) {
-        throw Failure(FailureCause::Content,
-                      "the rate of " + verify::processTitle(p) + " is " + numberText(rate) +
-                          " (it must be a finite number >= 0) in the state " + stateText(model_, state_),
-                      location.rate.where);
-    }
-    return rate;
+    return checkedRate(model_, process, location, rate, state_.ints.data());
 }
 
 bool Simulator::slowEnabled(std::uint32_t t, std::uint32_t process) {
@@ -62,13 +53,8 @@ void Simulator::collectEnabled(std::uint32_t process, std::uint32_t record) {
 }
 
 void Simulator::illFormed(std::uint32_t process) {
-    const verify::Process& p = model_.processes[process];
-    const auto& location = p.locations[static_cast<std::size_t>(state_.ints[tables_.records[process].locationSlot])];
-    throw Failure(FailureCause::Content,
-                  "the model is ill-formed for stochastic runs: " + verify::processTitle(p) + " has the rate " +
-                      numberText(rates_.weight(process)) + " in its location " + location.name +
-                      " but none of its transitions is enabled, in the state " + stateText(model_, state_),
-                  location.rate.where ? location.rate.where : location.where);
+    const auto location = static_cast<std::uint32_t>(state_.ints[tables_.records[process].locationSlot]);
+    illFormedFailure(model_, process, location, rates_.weight(process), state_.ints.data());
 }
 
 void Simulator::check(std::uint32_t process) {

@@ -89,7 +89,7 @@ TEST(IllFormed, FoundInTheFirstStateWhereItHolds) {
         std::string error;
         for (std::uint64_t run = 0; run < 20 && error.empty(); ++run) {
             stochastic::Simulator simulator(loaded->model, tables);
-            stochastic::RandomStream random(1, run);
+            stochastic::RandomStream random(1, 0, run);
             Silent silent;
             try {
                 simulator.run(random, 1.0, silent);

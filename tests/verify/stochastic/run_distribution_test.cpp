@@ -58,7 +58,7 @@ std::vector<std::vector<std::uint64_t>> empirical(const verify::Model& model, co
     std::vector<std::vector<std::uint64_t>> counts(times.size(), std::vector<std::uint64_t>(graph.states.size()));
     for (std::uint64_t run = 0; run < runs; ++run) {
         StateSampler sampler(times);
-        RandomStream random(seed, run);
+        RandomStream random(seed, 0, run);
         simulator.run(random, times.back(), sampler);
         const auto samples = sampler.finish();
         for (std::size_t t = 0; t < times.size(); ++t) {
@@ -180,7 +180,7 @@ std::vector<std::vector<std::uint64_t>> levelCounts(const verify::Model& model, 
     std::vector<std::vector<std::uint64_t>> counts(times.size(), std::vector<std::uint64_t>(levels + 1));
     for (std::uint64_t run = 0; run < runs; ++run) {
         StateSampler sampler(times);
-        RandomStream random(77, run);
+        RandomStream random(77, 0, run);
         simulator.run(random, times.back(), sampler);
         const auto samples = sampler.finish();
         for (std::size_t t = 0; t < times.size(); ++t) ++counts[t][static_cast<std::size_t>(samples[t][slot])];
@@ -275,7 +275,7 @@ TEST(Trajectory, EveryStepIsAnEnabledTransitionAndItsAssignment) {
     std::size_t steps = 0;
     for (std::uint64_t run = 0; run < 20; ++run) {
         StepRecorder recorder;
-        RandomStream random(5, run);
+        RandomStream random(5, 0, run);
         simulator.run(random, 400, recorder);
         ASSERT_EQ(recorder.steps.front().transition, -1);
         ASSERT_EQ(recorder.steps.front().ints, verify::initialState(model).ints);
