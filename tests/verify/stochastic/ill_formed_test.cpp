@@ -133,7 +133,7 @@ TEST(IllFormed, ManyAtOnceNameTheFirstInTheModelsOrder) {
     const RaceTables tables(loaded->model);
     ASSERT_GT(tables.steps[tables.stepOf[0]].checkRanges, 0) << "the check goes by ranges of readers";
     stochastic::Simulator simulator(loaded->model, tables);
-    stochastic::RandomStream random(1, 0);
+    stochastic::RandomStream random(1, 0, 0);
     Silent silent;
     try {
         simulator.run(random, 1.0, silent);
