@@ -2,11 +2,14 @@
 // fills and the writers read, and the text of the instantiated reactions.
 #pragma once
 
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "convert/model_body.h"
 #include "convert/reactant_naming.h"
+#include "convert/template_cache.h"
+#include "convert/template_set.h"
 #include "network/text_table.h"
 
 namespace quorvel {
@@ -22,6 +25,10 @@ struct Model {
     std::vector<std::string> processNames;
     // Model names of the reactants some reaction increases (values unused).
     TextTable<bool> increasedReactants;
+    // The reaction templates and their cut forms, which the body's records
+    // refer to.
+    std::optional<TemplateSet> templates;
+    TemplateCache cache;
     ModelBody body;
 };
 

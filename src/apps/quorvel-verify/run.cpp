@@ -240,7 +240,7 @@ int runVerify(int argc, char** argv, std::ostream& out, std::ostream& err, std::
         verify::refuseEmptyModel(model, args.queries);
         verify::Model compiled = verify::readModel(model);
         if (!args.queries) {
-            verify::Reachability check(compiled);  // refuses what the exact engine cannot store
+            verify::refuseUnstorable(compiled);  // what the exact engine would refuse, without building it
             out << printable(model.path()) << ": the model is in the subset the built-in engine runs ("
                 << compiled.processes.size() << " processes, " << compiled.transitions.size() << " transitions, "
                 << compiled.variables.size() - compiled.processes.size() << " variables)\n";
