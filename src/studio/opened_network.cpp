@@ -1,0 +1,270 @@
+#include "studio/opened_network.h"
+
+#include <cstdlib>
+#include <sstream>
+
+#include "base/diagnostic.h"
+#include "base/failure.h"
+#include "check/check_run.h"
+#include "convert/conversion.h"
+#include "convert/instantiate_model.h"
+#include "convert/model_writer.h"
+#include "import/import_network.h"
+#include "network/attribute_lookup.h"
+#include "network/reactant_name.h"
+#include "network/reaction_rules.h"
+#include "studio/json_text.h"
+#include "verify/answer/query_reader.h"
+#include "verify/model/model_reader.h"
+#include "xml/parse.h"
+
+namespace quorvel::studio {
+namespace {
+
+void appendField(std::string& out, const char* key, const char* text) {
+    appendJsonString(out, key);
+    out += ':';
+    if (text) appendJsonString(out, text);
+    else out += "null";
+}
+
+void appendPlace(std::string& out, const Source& source, const char* where) {
+    if (where && source.contains(where)) {
+        const SourcePosition p = source.positionOf(where);
+        out += ",\"line\":" + std::to_string(p.line) + ",\"column\":" + std::to_string(p.column);
+    }
+}
+
+// The elements the drawing shows: the children of top-level graphs, as
+// the converter reads them.
+template <class Visit>
+void eachElement(const Document& document, const char* kind, Visit visit) {
+    for (const Node* graph = document.first_node(); graph; graph = graph->next_sibling()) {
+        if (!isElement(graph) || !hasName(graph, "graph")) continue;
+        for (const Node* child = graph->first_node(); child; child = child->next_sibling())
+            if (isElement(child) && hasName(child, kind)) visit(child);
+    }
+}
+
+struct Drawing {
+    std::string json;
+    std::vector<std::string> reactants;
+};
+
+// Nodes with their graphics, edges as activations or inhibitions, and each
+// finding tied to the element it concerns.
+Drawing drawNetwork(const check::CheckRun& run, const verify::Model* model) {
+    Drawing d;
+    std::string& out = d.json;
+    std::vector<const Node*> nodes, edges;
+    if (run.document) {
+        eachElement(*run.document, "node", [&](const Node* n) { nodes.push_back(n); });
+        eachElement(*run.document, "edge", [&](const Node* e) { edges.push_back(e); });
+    }
+    out += "\"nodes\":[";
+    bool positions = !nodes.empty();
+    std::string name;
+    for (std::size_t i = 0; i < nodes.size(); ++i) {
+        const Node* n = nodes[i];
+        const Node* first = n->first_node();
+        const Node* g = firstGraphics(first);
+        if (i) out += ',';
+        out += '{';
+        appendField(out, "id", getAttribute("id", n));
+        out += ',';
+        appendField(out, "label", getAttribute("label", n));
+        const char* x = g ? getAttribute("x", g) : nullptr;
+        const char* y = g ? getAttribute("y", g) : nullptr;
+        if (x && y) {
+            out += ",\"x\":";
+            appendJsonNumber(out, std::strtod(x, nullptr));
+            out += ",\"y\":";
+            appendJsonNumber(out, std::strtod(y, nullptr));
+        } else {
+            positions = false;
+        }
+        for (const char* key : {"w", "h", "fill", "outline", "type"}) {
+            out += ',';
+            appendField(out, key, g ? getAttribute(key, g) : nullptr);
+        }
+        for (const char* key : {"initialConcentration", "levels"}) {
+            out += ',';
+            appendField(out, key, getAtt(key, first));
+        }
+        // The reactant the model names after this node, when it has one.
+        const char* source = nameSource(getAtt("canonicalName", first), getAtt("moleculeType", first));
+        out += ",\"reactant\":";
+        if (source) {
+            modelName(source, name);
+            const int variable = model ? model->find(name) : -1;
+            if (variable >= 0) {
+                std::size_t r = 0;
+                while (r < d.reactants.size() && d.reactants[r] != name) ++r;
+                if (r == d.reactants.size()) d.reactants.push_back(name);
+                out += std::to_string(r);
+            } else {
+                out += "null";
+            }
+            out += ',';
+            appendField(out, "modelName", name.c_str());
+        } else {
+            out += "null";
+        }
+        out += '}';
+    }
+    out += "],\"positions\":";
+    out += positions ? "true" : "false";
+    out += ",\"edges\":[";
+    for (std::size_t i = 0; i < edges.size(); ++i) {
+        const Node* e = edges[i];
+        const Node* first = e->first_node();
+        if (i) out += ',';
+        out += "{\"index\":" + std::to_string(i) + ',';
+        for (const char* key : {"id", "label", "source", "target"}) {
+            appendField(out, key, getAttribute(key, e));
+            out += ',';
+        }
+        for (const char* key : {"k", "scenario", "increment"}) {
+            appendField(out, key, getAtt(key, first));
+            out += ',';
+        }
+        out += "\"activation\":";
+        out += isActivation(getArrowType(first)) ? "true" : "false";
+        out += ",\"reaction\":";
+        out += isReaction(e) ? "true" : "false";
+        out += '}';
+    }
+    out += "],\"findings\":[";
+    bool firstFinding = true;
+    for (const Finding* f : run.findings.inFileOrder()) {
+        if (!firstFinding) out += ',';
+        firstFinding = false;
+        out += '{';
+        appendField(out, "severity", severityName(f->severity));
+        out += ',';
+        appendField(out, "message", f->message.c_str());
+        appendPlace(out, run.source, f->where);
+        for (std::size_t i = 0; i < nodes.size(); ++i)
+            if (f->element == nodes[i]) out += ",\"node\":" + jsonString(getAttribute("id", nodes[i]) ? getAttribute("id", nodes[i]) : "");
+        for (std::size_t i = 0; i < edges.size(); ++i)
+            if (f->element == edges[i]) out += ",\"edge\":" + std::to_string(i);
+        out += ",\"notes\":[";
+        for (std::size_t i = 0; i < f->notes.size(); ++i) {
+            if (i) out += ',';
+            out += '{';
+            appendField(out, "message", f->notes[i].message.c_str());
+            appendPlace(out, run.source, f->notes[i].where);
+            out += '}';
+        }
+        out += "]}";
+    }
+    out += ']';
+    return d;
+}
+
+// The converter's and quorvel-verify's own diagnostic line.
+std::string diagnostic(const char* program, const Source& source, const Failure& e) {
+    std::ostringstream line;
+    report(line, program, &source, e.where(), Severity::Error, e.what());
+    std::string text = line.str();
+    while (!text.empty() && text.back() == '\n') text.pop_back();
+    return text;
+}
+
+void convertNetwork(OpenedNetwork& opened) {
+    Conversion conversion(opened.name);
+    try {
+        conversion.source.assign(opened.network.data(), opened.network.size());
+        conversion.document = parse(conversion.source);
+        conversion.network = readGraphs(conversion.document->first_node());
+        instantiateModel(conversion.network, conversion.model);
+        std::ostringstream model, queries;
+        writeModel(conversion.model, model, queries);
+        opened.modelText = model.str();
+        opened.queriesText = queries.str();
+    } catch (const Failure& e) {
+        opened.conversionError = diagnostic("quorvel", conversion.source, e);
+        return;
+    }
+    opened.modelSource = std::make_unique<Source>(opened.name + ".xml");
+    try {
+        opened.modelSource->assign(opened.modelText.data(), opened.modelText.size());
+        opened.model.emplace(verify::readModel(*opened.modelSource));
+        Source queries(opened.name + ".q");
+        queries.assign(opened.queriesText.data(), opened.queriesText.size());
+        for (const verify::Query& q : verify::readQueries(queries, *opened.model))
+            if (q.kind == verify::QueryKind::Simulate) opened.horizon = q.simulate.horizon;
+    } catch (const Failure& e) {
+        opened.model.reset();
+        opened.conversionError = diagnostic("quorvel-verify", *opened.modelSource, e);
+    }
+}
+
+}  // namespace
+
+std::shared_ptr<const OpenedNetwork> openNetwork(std::string name, std::string relative, std::string bytes) {
+    auto opened = std::make_shared<OpenedNetwork>();
+    opened->name = std::move(name);
+    opened->relative = std::move(relative);
+    opened->original = std::move(bytes);
+    opened->network = opened->original;
+
+    // The import leaves a 2.x network as it is and brings a 3.x export
+    // into the converter's dialect, saying what it changed.
+    Import import(opened->name);
+    std::string notes = "[";
+    try {
+        import.source.assign(opened->original.data(), opened->original.size());
+        importNetwork(import);
+        if (import.report.changed()) {
+            opened->network = import.output;
+            opened->imported = true;
+        }
+        bool first = true;
+        for (const Finding* f : import.report.findings.inFileOrder()) {
+            if (!first) notes += ',';
+            first = false;
+            notes += '{';
+            appendField(notes, "severity", severityName(f->severity));
+            notes += ',';
+            appendField(notes, "message", f->message.c_str());
+            appendPlace(notes, import.source, f->where);
+            notes += '}';
+        }
+    } catch (const Failure&) {
+        // The checker says the same of the bytes, with its notes.
+    }
+    notes += ']';
+
+    convertNetwork(*opened);
+    check::CheckRun run(opened->name);
+    run.source.assign(opened->network.data(), opened->network.size());
+    check::checkNetwork(run);
+    Drawing drawing = drawNetwork(run, opened->model ? &*opened->model : nullptr);
+    opened->reactants = std::move(drawing.reactants);
+
+    std::string& json = opened->json;
+    json = "{";
+    appendField(json, "name", opened->name.c_str());
+    json += ',';
+    appendField(json, "relative", opened->relative.c_str());
+    json += ",\"imported\":";
+    json += opened->imported ? "true" : "false";
+    json += ",\"importNotes\":" + notes + ',';
+    json += drawing.json;
+    json += ',';
+    appendField(json, "conversionError", opened->conversionError.empty() ? nullptr : opened->conversionError.c_str());
+    json += ",\"reactants\":[";
+    for (std::size_t i = 0; i < opened->reactants.size(); ++i) {
+        if (i) json += ',';
+        appendJsonString(json, opened->reactants[i]);
+    }
+    json += "],\"horizon\":";
+    appendJsonNumber(json, opened->horizon);
+    json += ',';
+    appendField(json, "queries", opened->queriesText.c_str());
+    json += '}';
+    return opened;
+}
+
+}  // namespace quorvel::studio
