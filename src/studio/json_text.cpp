@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 
 namespace quorvel::studio {
 namespace {
@@ -64,6 +65,12 @@ void appendJsonNumber(std::string& out, double value) {
         return;
     }
     char text[32];
+    // Whole numbers as whole numbers: a position of 200 is "200", not "2e+02".
+    if (value == std::floor(value) && std::fabs(value) < 1e15) {
+        std::snprintf(text, sizeof text, "%.0f", value);
+        out += std::strcmp(text, "-0") == 0 ? "0" : text;
+        return;
+    }
     std::snprintf(text, sizeof text, "%.17g", value);
     // The shortest form that reads back the same.
     for (int precision = 1; precision < 17; ++precision) {

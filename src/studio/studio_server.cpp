@@ -154,6 +154,7 @@ void StudioServer::route() {
             refuse(res, 500, std::string("the page is missing: ") + e.what());
         }
     });
+    s.Get("/favicon.ico", [](const httplib::Request&, httplib::Response& res) { res.status = 204; });
     s.Get(R"(/page/([a-z.]+))", [this](const httplib::Request& req, httplib::Response& res) {
         const std::string name = req.matches[1];
         const char* type = pageType(name);
