@@ -188,7 +188,15 @@ try {
     return [at0, window.studio.cy.getElementById('n-4').style('background-color')];
   });
   check(erk[0] !== erk[1], 'the slider changes a node\'s colour with the time', JSON.stringify(erk));
-  await page.click('#n-4' === '' ? 'body' : '#graph');
+  const clicked = await page.evaluate(() => {
+    const node = window.studio.cy.getElementById('n-4');
+    node.select();
+    node.emit('tap');
+    return { first: window.studio.network.reactants[window.studio.chosen[0]],
+      plotted: window.studio.plot.series.map((s) => s.label), panel: document.getElementById('element').textContent };
+  });
+  check(clicked.first === 'ERK' && clicked.plotted.includes('ERK') && /initial level/.test(clicked.panel),
+    'clicking a node shows its values and puts its curve first', JSON.stringify(clicked));
   await shoot(page, 'studio-run.png');
 
   // The same queries, answered as quorvel-verify answers them.

@@ -45,7 +45,7 @@ function show(network) {
   $('title').textContent = network.name + (network.imported ? ' (3.x export, imported)' : '');
   if (state.cy) state.cy.destroy();
   state.cy = drawNetwork($('graph'), network);
-  state.cy.on('tap', 'node', (e) => choose(e.target));
+  state.cy.on('tap', 'node', (e) => choose(e.target, e.originalEvent && (e.originalEvent.shiftKey || e.originalEvent.ctrlKey)));
   state.cy.on('tap', 'edge', (e) => chooseEdge(e.target));
   state.cy.on('mouseover', 'node, edge', (e) => hover(e.target, e.originalEvent));
   state.cy.on('mouseout', 'node, edge', () => { $('tooltip').hidden = true; });
@@ -90,7 +90,7 @@ function showFindings(network) {
     }
     list.appendChild(li);
   }
-  $('finding-count').textContent = `(${network.findings.length})`;
+  $('finding-count').textContent = `(${network.findings.length})` + (network.imported ? ', places in the imported text' : '');
   // Badges ride on the drawing: a dot at the top right of each element
   // that has findings, its messages on hover.
   for (const b of badges) {
@@ -144,13 +144,16 @@ function table(rows) {
   return t;
 }
 
-function choose(node) {
+// A click shows the node's curve alone; with Shift or Ctrl it joins the
+// curves shown.
+function choose(node, adding) {
   const n = state.network.nodes.find((x) => 'n' + x.id === node.id());
   const box = $('element');
   box.innerHTML = '';
   box.appendChild(table([['node', n.label], ['reactant', n.modelName], ['initial level', n.initialConcentration], ['levels', n.levels]]));
   if (n.reactant !== null && n.reactant !== undefined) {
-    if (!state.chosen.includes(n.reactant)) state.chosen = [n.reactant, ...state.chosen].slice(0, 6);
+    const others = adding ? state.chosen.filter((r) => r !== n.reactant) : [];
+    state.chosen = [n.reactant, ...others].slice(0, 8);
     redrawPlot();
   }
 }
