@@ -53,13 +53,13 @@ struct Drawing {
 
 // Nodes with their graphics, edges as activations or inhibitions, and each
 // finding tied to the element it concerns.
-Drawing drawNetwork(const check::CheckRun& run, const verify::Model* model) {
+Drawing drawNetwork(const check::CheckRun& run, const verify::Model* model, const std::vector<std::string>& processes) {
     Drawing d;
     std::string& out = d.json;
     std::vector<const Node*> nodes, edges;
     if (run.document) {
         eachElement(*run.document, "node", [&](const Node* n) { nodes.push_back(n); });
-        eachElement(*run.document, "edge", [&](const Node* e) { edges.push_back(e); });
+        edges = run.network.edges;  // the converter's own list and order
     }
     out += "\"nodes\":[";
     bool positions = !nodes.empty();
@@ -128,7 +128,10 @@ Drawing drawNetwork(const check::CheckRun& run, const verify::Model* model) {
             appendField(out, key, getAtt(key, first));
             out += ',';
         }
-        out += "\"activation\":";
+        out += "\"process\":";
+        if (i < processes.size() && !processes[i].empty()) appendJsonString(out, processes[i]);
+        else out += "null";
+        out += ",\"activation\":";
         out += isActivation(getArrowType(first)) ? "true" : "false";
         out += ",\"reaction\":";
         out += isReaction(e) ? "true" : "false";
@@ -178,6 +181,12 @@ void convertNetwork(OpenedNetwork& opened) {
         conversion.document = parse(conversion.source);
         conversion.network = readGraphs(conversion.document->first_node());
         instantiateModel(conversion.network, conversion.model);
+        const std::vector<const Node*>& edges = conversion.network.edges;
+        opened.edgeProcesses.assign(edges.size(), std::string());
+        for (std::size_t p = 0, e = 0; p < conversion.model.processEdges.size(); ++p) {
+            while (e < edges.size() && edges[e] != conversion.model.processEdges[p]) ++e;
+            if (e < edges.size()) opened.edgeProcesses[e] = conversion.model.processNames[p];
+        }
         std::ostringstream model, queries;
         writeModel(conversion.model, model, queries);
         opened.modelText = model.str();
@@ -240,7 +249,7 @@ std::shared_ptr<const OpenedNetwork> openNetwork(std::string name, std::string r
     check::CheckRun run(opened->name);
     run.source.assign(opened->network.data(), opened->network.size());
     check::checkNetwork(run);
-    Drawing drawing = drawNetwork(run, opened->model ? &*opened->model : nullptr);
+    Drawing drawing = drawNetwork(run, opened->model ? &*opened->model : nullptr, opened->edgeProcesses);
     opened->reactants = std::move(drawing.reactants);
 
     std::string& json = opened->json;

@@ -31,6 +31,7 @@ struct OpenedNetwork {
     std::string conversionError;
     std::unique_ptr<Source> modelSource;  // the compiled model points into it
     std::optional<verify::Model> model;
+    std::vector<std::string> edgeProcesses;  // per edge as the converter lists them: its process, or empty
     std::vector<std::string> reactants;  // the model's reactant variables, in the order of `json`'s "reactants"
     double horizon = 100;                // of the converter's simulate query
 };

@@ -227,6 +227,28 @@ try {
   const wrongVerified = spawnSync(path.resolve(args.verify), ['mapk-cascade.xml', 'mapk-cascade.q'], { cwd: work, encoding: 'utf8' });
   check(wrong.trim() === wrongVerified.stderr.trim(), 'a wrong query gets quorvel-verify\'s located diagnostic', `${wrong} / ${wrongVerified.stderr}`);
 
+  // A witness path, step by step on the drawing.
+  fs.writeFileSync(path.join(work, 'mapk-cascade.q'), 'E<> ERK > 1\n');
+  const traced = spawnSync(path.resolve(args.verify), ['mapk-cascade.xml', 'mapk-cascade.q', '--trace'], { cwd: work, encoding: 'utf8' });
+  await page.$eval('#queries', (el) => { el.value = 'E<> ERK > 1\n'; });
+  await page.click('#trace');
+  await page.click('#ask');
+  await page.waitForFunction(() => !document.getElementById('trace-box').hidden);
+  const steps = await page.evaluate(() => {
+    const seen = [];
+    const raf = () => window.studio.cy.getElementById('n-2').style('background-color');
+    seen.push({ fired: window.studio.cy.edges('.fired').map((e) => e.id()), raf: raf(), label: document.getElementById('trace-step').textContent });
+    document.getElementById('trace-next').click();
+    seen.push({ fired: window.studio.cy.edges('.fired').map((e) => e.id()), raf: raf(), label: document.getElementById('trace-step').textContent });
+    return { seen, answers: document.getElementById('answers').textContent, count: window.studio.traces[0].steps.length };
+  });
+  const firstStep = /^ {4}1\. ([^\s:]+)/m.exec(traced.stdout);
+  check(steps.answers === traced.stdout, 'the witness is quorvel-verify --trace\'s', `${steps.answers} / ${traced.stdout}`);
+  check(firstStep && firstStep[1] === 'Reaction1' && JSON.stringify(steps.seen[1].fired) === '["e0"]' && steps.seen[0].fired.length === 0 &&
+    steps.seen[0].raf !== steps.seen[1].raf && steps.count === (traced.stdout.match(/^ {4}\d+\. /mg) || []).length + 1,
+  'stepping through the witness marks the reaction fired and recolours its target', JSON.stringify(steps.seen));
+  await page.click('#trace');
+
   // The report, opened offline: nothing but the file itself is loaded.
   await runIn(page, 100);
   const reportFile = await download(page, '#export-report', '-report.html');

@@ -2,7 +2,7 @@
 // its queries and keeps what was made. Every call goes to the server that
 // served the page; the token came in the address and stays in a cookie.
 import './studio.css';
-import { drawNetwork, makeColourer, clearColours, plotBand, bandTsv, bandSvg } from './view.js';
+import { drawNetwork, makeColourer, colourByState, plotBand, bandTsv, bandSvg } from './view.js';
 
 const $ = (id) => document.getElementById(id);
 const state = { network: null, cy: null, band: null, chosen: [], colour: null, plot: null, playing: false, metrics: {} };
@@ -59,6 +59,9 @@ function show(network) {
   $('slider').disabled = $('play').disabled = true;
   $('time-label').textContent = 'time –';
   $('run').disabled = $('ask').disabled = !!network.conversionError;
+  $('trace-box').hidden = true;
+  state.traces = [];
+  state.traceAt = null;
 }
 
 function findingsOf(network, element) {
@@ -238,6 +241,7 @@ function showBand(band, started) {
 
 function setTime(at) {
   if (!state.band) return;
+  state.cy.edges().removeClass('fired');
   state.colour(at);
   $('time-label').textContent = `time ${state.band.times[at].toFixed(2)}`;
   if (state.plot) state.plot.setCursor({ left: state.plot.valToPos(state.band.times[at], 'x'), top: 10 });
@@ -267,12 +271,71 @@ function play() {
 
 // ---- queries ----
 
+// The witness paths in quorvel-verify's printed answers: per formula its
+// initial state and each step's process and state after it.
+function parseTraces(text) {
+  const traces = [];
+  let current = null;
+  let formula = null;
+  for (const line of text.split('\n')) {
+    let m;
+    if ((m = /^Verifying formula (\d+)/.exec(line))) {
+      formula = Number(m[1]);
+      current = null;
+    } else if (/^ {4}Shortest path \(/.test(line)) {
+      current = { formula, steps: [] };
+      traces.push(current);
+    } else if (current && (m = /^ {4}(?:initial|\d+\. (\S+)(?: \(.*\))?): (.*)$/.exec(line))) {
+      const values = {};
+      for (const pair of m[2].split(' ')) {
+        const at = pair.indexOf('=');
+        if (at > 0) values[pair.slice(0, at)] = Number(pair.slice(at + 1));
+      }
+      current.steps.push({ process: m[1] || null, values });
+    } else {
+      current = null;
+    }
+  }
+  return traces;
+}
+
+function showTraces(traces) {
+  state.traces = traces;
+  $('trace-box').hidden = traces.length === 0;
+  const select = $('trace-formula');
+  select.innerHTML = '';
+  traces.forEach((t, i) => {
+    const o = document.createElement('option');
+    o.value = i;
+    o.textContent = `formula ${t.formula}: ${t.steps.length - 1} steps`;
+    select.appendChild(o);
+  });
+  if (traces.length) showStep(0, 0);
+}
+
+// One step of a witness: the reaction that fired is marked on the drawing
+// and the nodes show the state after it.
+function showStep(trace, step) {
+  const t = state.traces[trace];
+  state.traceAt = { trace, step };
+  const s = t.steps[step];
+  state.cy.edges().removeClass('fired');
+  if (s.process) {
+    const e = state.network.edges.find((x) => x.process === s.process);
+    if (e) state.cy.getElementById('e' + e.index).addClass('fired');
+  }
+  colourByState(state.cy, state.network, s.values);
+  $('trace-step').textContent = step === 0 ? `initial (of ${t.steps.length - 1})` : `step ${step} of ${t.steps.length - 1}: ${s.process}`;
+}
+
 async function ask() {
   $('ask').disabled = true;
   say($('answers'), 'asking…');
   try {
-    const a = await call('POST', '/api/query?seed=' + encodeURIComponent($('seed').value), $('queries').value);
+    const trace = $('trace').checked ? '&trace=1' : '';
+    const a = await call('POST', '/api/query?seed=' + encodeURIComponent($('seed').value) + trace, $('queries').value);
     say($('answers'), a.text + a.error, !!a.error);
+    showTraces(parseTraces(a.text));
   } catch (error) {
     say($('answers'), error.message, true);
   } finally {
@@ -309,6 +372,10 @@ function wire() {
   $('export-svg').onclick = () => state.band && save(stem() + '-plot.svg', bandSvg(state.network, state.band, state.chosen), 'image/svg+xml');
   $('export-png').onclick = () => state.plot && state.plot.ctx.canvas.toBlob((b) => save(stem() + '-plot.png', b));
   $('export-report').onclick = report;
+  $('trace-formula').onchange = (e) => showStep(Number(e.target.value), 0);
+  $('trace-back').onclick = () => state.traceAt && showStep(state.traceAt.trace, Math.max(0, state.traceAt.step - 1));
+  $('trace-next').onclick = () => state.traceAt && showStep(state.traceAt.trace,
+    Math.min(state.traces[state.traceAt.trace].steps.length - 1, state.traceAt.step + 1));
 }
 
 async function start() {

@@ -80,6 +80,7 @@ export function drawNetwork(container, network, options = {}) {
       { selector: 'edge.inhibition', style: { 'target-arrow-shape': 'tee', 'line-color': '#8a1c1c', 'target-arrow-color': '#8a1c1c' } },
       { selector: 'edge.error', style: { 'line-color': '#c00000', 'line-style': 'dashed' } },
       { selector: 'edge.warning', style: { 'line-color': '#e69500', 'line-style': 'dashed' } },
+      { selector: 'edge.fired', style: { width: 6, 'line-color': '#ff8c00', 'target-arrow-color': '#ff8c00' } },
       { selector: 'edge:selected', style: { width: 5, 'line-color': '#0a58ca', 'target-arrow-color': '#0a58ca' } },
     ],
     ...options,
@@ -108,8 +109,15 @@ export function makeColourer(cy, network, band) {
   };
 }
 
-export function clearColours(cy) {
-  cy.batch(() => cy.nodes().removeData('colour'));
+// Colours the nodes by the values of one state ({ name: value }), as a
+// fraction of their levels; nodes whose reactant the state omits keep theirs.
+export function colourByState(cy, network, values) {
+  const levels = levelsOf(network);
+  cy.batch(() => {
+    for (const n of network.nodes) {
+      if (n.modelName in values) cy.getElementById('n' + n.id).data('colour', levelColour(values[n.modelName] / levels.get('n' + n.id)));
+    }
+  });
 }
 
 // The time courses of the reactants `chosen` (indexes into band.series):
