@@ -279,6 +279,53 @@ try {
   await shoot(offline, 'studio-report.png');
   await offline.close();
 
+  // The exports: the band as a table and as SVG, the plot as PNG.
+  const tsv = fs.readFileSync(await download(page, '#export-tsv', '.tsv'), 'utf8').trim().split('\n');
+  const shownBand = await page.evaluate(() => window.studio.band);
+  check(tsv.length === shownBand.times.length + 1 && tsv[0].split('\t').length === 1 + 3 * 6 &&
+    Number(tsv[tsv.length - 1].split('\t')[0]) === shownBand.times[shownBand.times.length - 1],
+  'the TSV holds a row per time and mean, 5% and 95% per reactant', tsv[0]);
+  const svg = fs.readFileSync(await download(page, '#export-svg', '.svg'), 'utf8');
+  check(/^<svg [^>]*xmlns="http:\/\/www.w3.org\/2000\/svg"/.test(svg) && /<polyline /.test(svg), 'the SVG plot is drawn from the band');
+  const png = fs.readFileSync(await download(page, '#export-png', '.png'));
+  check(png.subarray(1, 4).toString() === 'PNG' && png.length > 1000, 'the PNG plot is written');
+
+  // Long runs stop from the page, keeping the runs finished.
+  await page.$eval('#runs', (el) => { el.value = 100000; });
+  await page.$eval('#horizon', (el) => { el.value = 100000; });
+  await page.evaluate(() => { window.studio.band = null; });
+  await page.click('#run');
+  await page.waitForFunction(() => document.getElementById('progress').value > 0);
+  await page.click('#stop');
+  await page.waitForFunction(() => !document.getElementById('run').disabled);
+  const stopped = await page.evaluate(() => ({ band: window.studio.band && window.studio.band.done, status: document.getElementById('run-status').textContent }));
+  check(stopped.band > 0 && stopped.band < 100000 && /stopped/.test(stopped.status), 'Stop ends the runs and keeps those finished', JSON.stringify(stopped));
+
+  // A page that goes away stops its runs: the next run is not refused as busy.
+  await new Promise((resolve) => {
+    const req = http.request({ host: '127.0.0.1', port: studio.port, method: 'POST',
+      path: `/api/run?runs=100000&horizon=100000&token=${studio.token}`, headers: { 'Content-Length': 0 } }, (res) => {
+      res.once('data', () => { req.destroy(); resolve(); });
+    });
+    req.end();
+  });
+  let again;
+  for (const deadline = Date.now() + wait; Date.now() < deadline;) {
+    again = await request(studio.port, { method: 'POST', pathname: `/api/run?runs=5&token=${studio.token}`, headers: { 'Content-Length': 0 } });
+    if (again.status !== 409) break;
+    await new Promise((r) => setTimeout(r, 200));
+  }
+  check(again.status === 200 && /"band"/.test(again.text), 'closing the connection stops its runs', `${again.status} ${again.text.slice(0, 200)}`);
+
+  // A file chosen in the page is sent and opened from memory.
+  const upload = await page.$('#upload');
+  await upload.uploadFile(path.join(source, 'examples/p53-mdm2-feedback.xgmml'));
+  await page.waitForFunction(() => window.studio.network.name === 'p53-mdm2-feedback.xgmml');
+  check(!samePositions(path.join(source, 'examples/p53-mdm2-feedback.xgmml'), await positionsOnPage(page)), 'a file chosen in the page opens at its positions');
+  await page.select('#folder-files', 'growth-factor-integration.xgmml');
+  await page.waitForFunction(() => window.studio.network.name === 'growth-factor-integration.xgmml');
+  check(!samePositions(path.join(source, 'examples/growth-factor-integration.xgmml'), await positionsOnPage(page)), 'a file of the folder opens at its positions');
+
   // ---- refusals, over plain HTTP ----
   const p = studio.port;
   const t = studio.token;
