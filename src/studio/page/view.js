@@ -96,15 +96,25 @@ function levelsOf(network) {
 }
 
 // Colours every node with a reactant by its mean level at grid point `at`.
+// Colours come in 64 steps and only nodes whose step changed are touched:
+// from one slider position to the next most keep theirs, which keeps the
+// redraws of large networks cheap.
 export function makeColourer(cy, network, band) {
   const levels = levelsOf(network);
   const nodes = cy.nodes().filter((n) => n.data('reactant') !== null && n.data('reactant') !== undefined);
+  const series = nodes.map((n) => band.series[n.data('reactant')]);
+  const scale = nodes.map((n) => 1 / levels.get(n.id()));
+  const shown = new Int16Array(nodes.length).fill(-1);
+  const steps = [];
+  for (let i = 0; i <= 63; i++) steps.push(levelColour(i / 63));
   return (at) => {
     cy.batch(() => {
-      nodes.forEach((n) => {
-        const series = band.series[n.data('reactant')];
-        n.data('colour', levelColour(series.mean[at] / levels.get(n.id())));
-      });
+      for (let i = 0; i < nodes.length; i++) {
+        const step = Math.round(Math.max(0, Math.min(1, series[i].mean[at] * scale[i])) * 63);
+        if (step === shown[i] && nodes[i].data('colour') === steps[step]) continue;
+        shown[i] = step;
+        nodes[i].data('colour', steps[step]);
+      }
     });
   };
 }
