@@ -1,6 +1,7 @@
 #include "check/editor_release.h"
 
 #include "base/printable.h"
+#include "network/editor_release.h"
 #include "network/arrow_shapes.h"
 #include "network/reaction_rules.h"
 #include "network/attribute_lookup.h"
@@ -67,13 +68,11 @@ std::string arrowHint(const Node* edge) {
 
 void checkEditorRelease(const Node* firstTop, Findings& findings) {
     const Node* graph = nullptr;
-    const char* version = nullptr;
+    const char* version = editor3Version(firstTop);
     std::size_t unnamed = 0, shapes = 0;
     for (const Node* top = firstTop; top; top = top->next_sibling()) {
         if (!isElement(top) || !hasName(top, "graph")) continue;
         if (!graph) graph = top;
-        const char* v = getAttribute("cy:documentVersion", top);
-        if (v && v[0] == '3' && !version) version = v;
         for (const Node* child = top->first_node(); child; child = child->next_sibling()) {
             if (!isElement(child)) continue;
             if (hasName(child, "node") && editorName(child)) ++unnamed;

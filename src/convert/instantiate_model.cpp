@@ -34,8 +34,8 @@ void checkIncrement(const Node* edge, const char* type, const char* inc, bool ac
 
 }  // namespace
 
-void instantiateModel(const Network& network, Model& model) {
-    const TemplateSet templates = loadTemplateSet();
+void instantiateModel(const Network& network, Model& model, const std::string& templateFolder) {
+    const TemplateSet templates = loadTemplateSet(templateFolder);
     SubstitutionList list;
     ReactantFactsTable facts;
     TemplateCache cache;

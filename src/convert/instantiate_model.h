@@ -2,13 +2,16 @@
 // process of the model, written from its scenario's template.
 #pragma once
 
+#include <string>
+
 #include "convert/model.h"
 #include "network/network.h"
 
 namespace quorvel {
 
-// Loads the templates, then instantiates every edge of `network` into
-// `model`: its body, its process names and its registries.
-void instantiateModel(const Network& network, Model& model);
+// Loads the templates (from `templates`, empty: templates/ of the working
+// directory), then instantiates every edge of `network` into `model`: its
+// body, its process names and its registries.
+void instantiateModel(const Network& network, Model& model, const std::string& templates = {});
 
 }  // namespace quorvel

@@ -28,8 +28,8 @@ void checkConcentrations(const std::vector<const ReactantTable::Entry*>& reactan
 
 }  // namespace
 
-void writeModel(const Model& model, std::ostream& out, std::ostream& queries) {
-    TemplateText header = loadTemplate(TemplateFile::Header);
+void writeModel(const Model& model, std::ostream& out, std::ostream& queries, const std::string& templates) {
+    TemplateText header = loadTemplate(TemplateFile::Header, templates);
     const auto reactants = model.reactants.sorted();
     checkConcentrations(reactants);
 

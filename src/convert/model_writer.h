@@ -3,6 +3,7 @@
 #pragma once
 
 #include <ostream>
+#include <string>
 
 #include "convert/model.h"
 
@@ -12,6 +13,8 @@ namespace quorvel {
 // writes the queries to `queries` (the program passes standard error).
 // Everything that can fail before the first byte is checked first, so a
 // failed run writes nothing.
-void writeModel(const Model& model, std::ostream& out, std::ostream& queries);
+// The header template comes from `templates` (empty: templates/ of the
+// working directory).
+void writeModel(const Model& model, std::ostream& out, std::ostream& queries, const std::string& templates = {});
 
 }  // namespace quorvel

@@ -14,17 +14,17 @@
 #endif
 
 namespace quorvel {
-namespace {
-
 // The installed templates sit at a fixed place relative to the installed
 // program, wherever the prefix was chosen at install time; the kernel's
 // link gives the program's real path, symlinks resolved.
-std::string templatesBesideProgram() {
+std::string installedTemplateFolder() {
     std::error_code ignored;
     std::filesystem::path program = std::filesystem::read_symlink("/proc/self/exe", ignored);
     if (program.empty()) return "";
     return (program.parent_path() / QUORVEL_TEMPLATES_FROM_BINDIR).lexically_normal().string();
 }
+
+namespace {
 
 // Templates are looked up relative to the working directory, which the
 // user may not have in mind: say which one it was, and where an installed
@@ -32,7 +32,7 @@ std::string templatesBesideProgram() {
 [[noreturn]] void failMissing(const Failure& e) {
     std::string cwd(4096, '\0');
     std::string where = ::getcwd(&cwd[0], cwd.size()) ? cwd.c_str() : "(unknown)";
-    std::string installed = templatesBesideProgram();
+    std::string installed = installedTemplateFolder();
     std::error_code ignored;
     std::string hint = !installed.empty() && std::filesystem::is_directory(installed, ignored)
         ? "an installed copy of the templates is in " + installed +
@@ -58,25 +58,26 @@ const char* templatePath(TemplateFile file) {
     return "";
 }
 
-TemplateText loadTemplate(TemplateFile file) {
+TemplateText loadTemplate(TemplateFile file, const std::string& folder) {
     TemplateText loaded;
     try {
-        loaded.file = loadFile(templatePath(file));
+        if (folder.empty()) loaded.file = loadFile(templatePath(file));
+        else loaded.file = loadFile((folder + "/" + (templatePath(file) + std::strlen("templates/"))).c_str());
     } catch (const Failure& e) {
-        if (e.cause() == FailureCause::CannotOpen) failMissing(e);
+        if (e.cause() == FailureCause::CannotOpen && folder.empty()) failMissing(e);
         throw;
     }
     loaded.text = std::string_view(loaded.file.data(), std::strlen(loaded.file.data()));
     return loaded;
 }
 
-TemplateSet loadTemplateSet() {
+TemplateSet loadTemplateSet(const std::string& folder) {
     TemplateSet set;
-    set.scenario0 = loadTemplate(TemplateFile::Scenario0);
-    set.scenario12 = loadTemplate(TemplateFile::Scenario12);
-    set.scenario12A = loadTemplate(TemplateFile::Scenario12A);
-    set.scenario12B = loadTemplate(TemplateFile::Scenario12B);
-    set.scenario12AB = loadTemplate(TemplateFile::Scenario12AB);
+    set.scenario0 = loadTemplate(TemplateFile::Scenario0, folder);
+    set.scenario12 = loadTemplate(TemplateFile::Scenario12, folder);
+    set.scenario12A = loadTemplate(TemplateFile::Scenario12A, folder);
+    set.scenario12B = loadTemplate(TemplateFile::Scenario12B, folder);
+    set.scenario12AB = loadTemplate(TemplateFile::Scenario12AB, folder);
     return set;
 }
 

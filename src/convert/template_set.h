@@ -2,6 +2,7 @@
 // directory: every path the converter opens besides its input is here.
 #pragma once
 
+#include <string>
 #include <string_view>
 
 #include "base/load_file.h"
@@ -16,13 +17,19 @@ enum class TemplateFile { Scenario0, Scenario12, Scenario12A, Scenario12B, Scena
 // "templates/header.xml".
 const char* templatePath(TemplateFile file);
 
+// Where the installed templates are for this program (its own path's
+// share/quorvel/templates), whether or not they are there; empty when the
+// program's path cannot be known.
+std::string installedTemplateFolder();
+
 // A loaded template; its text stops at the file's first zero byte.
 struct TemplateText {
     LoadedFile file;
     std::string_view text;
 };
 
-TemplateText loadTemplate(TemplateFile file);
+// `folder` empty: the path above; else the file of that name in `folder`.
+TemplateText loadTemplate(TemplateFile file, const std::string& folder = {});
 
 // The five reaction templates, read once per run before any edge.
 struct TemplateSet {
@@ -35,6 +42,6 @@ struct TemplateSet {
 
 // Loads the five files in the order above; the first that cannot be opened
 // ends the run.
-TemplateSet loadTemplateSet();
+TemplateSet loadTemplateSet(const std::string& folder = {});
 
 }  // namespace quorvel

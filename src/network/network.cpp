@@ -38,8 +38,14 @@ Network readGraphs(const Node* first) {
         if (!isElement(top) || !hasName(top, "graph")) continue;
         indexGraph(top->first_node(), network);
         // "seconds per point", "time scale factor".
-        if (const char* text = getAtt(graphKeys[0], top->first_node())) network.secondsPerPoint = readSetting(text);
-        if (const char* text = getAtt(graphKeys[1], top->first_node())) network.timeScaleFactor = readSetting(text);
+        if (const char* text = getAtt(graphKeys[0], top->first_node())) {
+            network.secondsPerPoint = readSetting(text);
+            network.setsTime = true;
+        }
+        if (const char* text = getAtt(graphKeys[1], top->first_node())) {
+            network.timeScaleFactor = readSetting(text);
+            network.setsTime = true;
+        }
     }
     return network;
 }

@@ -26,6 +26,7 @@ struct Network {
     std::vector<const Node*> edges;
     float secondsPerPoint = defaultSecondsPerPoint;  // "seconds per point" of the last graph that sets it
     float timeScaleFactor = defaultTimeScaleFactor;  // "time scale factor" of the last graph that sets it
+    bool setsTime = false;                           // some graph sets one of the two
 
     // The node a label (or an id) names, or null.
     const Node* nodeByLabel(std::string_view label) const;

@@ -1,15 +1,14 @@
 #include "studio/opened_network.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <sstream>
 
 #include "base/diagnostic.h"
 #include "base/failure.h"
 #include "check/check_run.h"
-#include "convert/conversion.h"
-#include "convert/instantiate_model.h"
-#include "convert/model_writer.h"
-#include "import/import_network.h"
+#include "experiment/network_file.h"
+#include "import/loaded_text.h"
 #include "network/attribute_lookup.h"
 #include "network/reactant_name.h"
 #include "network/reaction_rules.h"
@@ -166,104 +165,124 @@ Drawing drawNetwork(const check::CheckRun& run, const verify::Model* model, cons
 }
 
 // The converter's and quorvel-verify's own diagnostic line.
-std::string diagnostic(const char* program, const Source& source, const Failure& e) {
+std::string diagnostic(const char* program, const Source* source, const Failure& e) {
     std::ostringstream line;
-    report(line, program, &source, e.where(), Severity::Error, e.what());
+    report(line, program, source && source->contains(e.where()) ? source : nullptr, e.where(), Severity::Error, e.what());
     std::string text = line.str();
     while (!text.empty() && text.back() == '\n') text.pop_back();
     return text;
 }
 
-void convertNetwork(OpenedNetwork& opened) {
-    Conversion conversion(opened.name);
-    try {
-        conversion.source.assign(opened.network.data(), opened.network.size());
-        conversion.document = parse(conversion.source);
-        conversion.network = readGraphs(conversion.document->first_node());
-        instantiateModel(conversion.network, conversion.model);
-        const std::vector<const Node*>& edges = conversion.network.edges;
-        opened.edgeProcesses.assign(edges.size(), std::string());
-        for (std::size_t p = 0, e = 0; p < conversion.model.processEdges.size(); ++p) {
-            while (e < edges.size() && edges[e] != conversion.model.processEdges[p]) ++e;
-            if (e < edges.size()) opened.edgeProcesses[e] = conversion.model.processNames[p];
-        }
-        std::ostringstream model, queries;
-        writeModel(conversion.model, model, queries);
-        opened.modelText = model.str();
-        opened.queriesText = queries.str();
-    } catch (const Failure& e) {
-        opened.conversionError = diagnostic("quorvel", conversion.source, e);
-        return;
+std::string notesJson(const Import& import) {
+    std::string notes = "[";
+    bool first = true;
+    for (const Finding* f : import.report.findings.inFileOrder()) {
+        if (!first) notes += ',';
+        first = false;
+        notes += '{';
+        appendField(notes, "severity", severityName(f->severity));
+        notes += ',';
+        appendField(notes, "message", f->message.c_str());
+        appendPlace(notes, import.source, f->where);
+        notes += '}';
     }
-    opened.modelSource = std::make_unique<Source>(opened.name + ".xml");
-    try {
-        opened.modelSource->assign(opened.modelText.data(), opened.modelText.size());
-        opened.model.emplace(verify::readModel(*opened.modelSource));
-        Source queries(opened.name + ".q");
-        queries.assign(opened.queriesText.data(), opened.queriesText.size());
-        for (const verify::Query& q : verify::readQueries(queries, *opened.model))
-            if (q.kind == verify::QueryKind::Simulate) opened.horizon = q.simulate.horizon;
-    } catch (const Failure& e) {
-        opened.model.reset();
-        opened.conversionError = diagnostic("quorvel-verify", *opened.modelSource, e);
-    }
+    return notes + "]";
+}
+
+std::vector<std::string> errorMessages(const Findings& findings) {
+    std::vector<std::string> errors;
+    for (const Finding* f : findings.inFileOrder())
+        if (f->severity == Severity::Error) errors.push_back(f->message);
+    return errors;
 }
 
 }  // namespace
 
-std::shared_ptr<const OpenedNetwork> openNetwork(std::string name, std::string relative, std::string bytes) {
-    auto opened = std::make_shared<OpenedNetwork>();
-    opened->name = std::move(name);
-    opened->relative = std::move(relative);
-    opened->original = std::move(bytes);
-    opened->network = opened->original;
-
-    // The import leaves a 2.x network as it is and brings a 3.x export
-    // into the converter's dialect, saying what it changed.
-    Import import(opened->name);
-    std::string notes = "[";
+std::shared_ptr<const OpenedFile> loadOpenedFile(std::string name, std::string relative, std::string bytes) {
+    auto file = std::make_shared<OpenedFile>();
+    file->name = std::move(name);
+    file->relative = std::move(relative);
+    file->original = std::move(bytes);
+    file->bytes = file->original;
+    file->importNotes = "[]";
+    NetworkFile network(file->name);
     try {
-        import.source.assign(opened->original.data(), opened->original.size());
-        importNetwork(import);
-        if (import.report.changed()) {
-            opened->network = import.output;
-            opened->imported = true;
-        }
-        bool first = true;
-        for (const Finding* f : import.report.findings.inFileOrder()) {
-            if (!first) notes += ',';
-            first = false;
-            notes += '{';
-            appendField(notes, "severity", severityName(f->severity));
-            notes += ',';
-            appendField(notes, "message", f->message.c_str());
-            appendPlace(notes, import.source, f->where);
-            notes += '}';
-        }
+        network.import.source.assign(file->original.data(), file->original.size());
+        loadNetworkFile(network);
+        file->bytes = network.bytes;
+        file->imported = network.imported;
+        if (network.imported) file->importNotes = notesJson(network.import);
     } catch (const Failure&) {
         // The checker says the same of the bytes, with its notes.
     }
-    notes += ']';
-
-    convertNetwork(*opened);
-    check::CheckRun run(opened->name);
-    run.source.assign(opened->network.data(), opened->network.size());
+    check::CheckRun run(file->name);
+    run.source.assign(file->bytes.data(), file->bytes.size());
     check::checkNetwork(run);
-    Drawing drawing = drawNetwork(run, opened->model ? &*opened->model : nullptr, opened->edgeProcesses);
+    file->errors = errorMessages(run.findings);
+    return file;
+}
+
+std::shared_ptr<const OpenedNetwork> openNetwork(std::shared_ptr<const OpenedFile> file, std::vector<ValueChange> changes,
+                                                 const std::string& templates) {
+    auto opened = std::make_shared<OpenedNetwork>();
+    opened->file = file;
+    opened->changes = std::move(changes);
+    const bool edited = !opened->changes.empty();
+
+    // The network as changed, converted in memory, as quorvel-experiment
+    // makes a condition's model.
+    auto condition = std::make_unique<ConditionModel>(file->name);
+    std::string bytes = file->bytes;
+    try {
+        buildConditionModel(*condition, file->bytes, opened->changes, templates);
+        bytes = condition->edit.render(LoadedText{condition->network->data(), file->bytes});
+        const std::vector<const Node*>& edges = condition->graph.edges;
+        opened->edgeProcesses.assign(edges.size(), std::string());
+        for (std::size_t p = 0, e = 0; p < condition->processEdges.size(); ++p) {
+            while (e < edges.size() && edges[e] != condition->processEdges[p]) ++e;
+            if (e < edges.size()) opened->edgeProcesses[e] = processName(p + 1);
+        }
+        Source queries(file->name + ".q");
+        queries.assign(condition->queryText.data(), condition->queryText.size());
+        for (const verify::Query& q : verify::readQueries(queries, condition->compiled))
+            if (q.kind == verify::QueryKind::Simulate) opened->horizon = q.simulate.horizon;
+        opened->condition = std::move(condition);
+    } catch (const Failure& e) {
+        const bool inModel = condition->model && condition->model->contains(e.where());
+        opened->conversionError = inModel ? diagnostic("quorvel-verify", condition->model.get(), e)
+                                          : diagnostic("quorvel", condition->network.get(), e);
+        if (edited) throw Failure(FailureCause::Content, e.what());
+    }
+
+    check::CheckRun run(file->name);
+    run.source.assign(bytes.data(), bytes.size());
+    check::checkNetwork(run);
+    // A change may not bring an error the network did not have.
+    if (edited)
+        for (const std::string& error : errorMessages(run.findings))
+            if (std::find(file->errors.begin(), file->errors.end(), error) == file->errors.end())
+                throw Failure(FailureCause::Content, error);
+    Drawing drawing = drawNetwork(run, opened->model(), opened->edgeProcesses);
     opened->reactants = std::move(drawing.reactants);
 
     std::string& json = opened->json;
     json = "{";
-    appendField(json, "name", opened->name.c_str());
+    appendField(json, "name", file->name.c_str());
     json += ',';
-    appendField(json, "relative", opened->relative.c_str());
+    appendField(json, "relative", file->relative.c_str());
     json += ",\"imported\":";
-    json += opened->imported ? "true" : "false";
-    json += ",\"importNotes\":" + notes + ',';
+    json += file->imported ? "true" : "false";
+    json += ",\"importNotes\":" + file->importNotes + ',';
     json += drawing.json;
     json += ',';
     appendField(json, "conversionError", opened->conversionError.empty() ? nullptr : opened->conversionError.c_str());
-    json += ",\"reactants\":[";
+    json += ",\"changes\":[";
+    for (std::size_t i = 0; i < opened->changes.size(); ++i) {
+        if (i) json += ',';
+        appendJsonString(json, opened->changes[i].name.text() + (opened->changes[i].relative ? "*=" : "=") +
+                                   opened->changes[i].value);
+    }
+    json += "],\"reactants\":[";
     for (std::size_t i = 0; i < opened->reactants.size(); ++i) {
         if (i) json += ',';
         appendJsonString(json, opened->reactants[i]);
@@ -271,9 +290,20 @@ std::shared_ptr<const OpenedNetwork> openNetwork(std::string name, std::string r
     json += "],\"horizon\":";
     appendJsonNumber(json, opened->horizon);
     json += ',';
-    appendField(json, "queries", opened->queriesText.c_str());
+    appendField(json, "queries", opened->condition ? opened->condition->queryText.c_str() : "");
     json += '}';
     return opened;
+}
+
+std::string changedFile(const OpenedFile& file, const std::vector<ValueChange>& changes) {
+    // The changes are made on the file as opened, a 3.x one too, so that
+    // nothing but the changed values differs from it.
+    Source source(file.name);
+    source.assign(file.original.data(), file.original.size());
+    std::unique_ptr<Document> document = parse(source);
+    NetworkEdit edit;
+    edit.apply(*document, changes);
+    return edit.render(LoadedText{source.data(), file.original});
 }
 
 }  // namespace quorvel::studio

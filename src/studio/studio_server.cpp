@@ -2,6 +2,7 @@
 
 #include <httplib.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
@@ -9,8 +10,12 @@
 #include <sstream>
 #include <system_error>
 
+#include "base/diagnostic.h"
 #include "base/failure.h"
 #include "base/load_file.h"
+#include "base/replacing_file.h"
+#include "experiment/measured_data.h"
+#include "network/value_change.h"
 #include "studio/access.h"
 #include "studio/band_runs.h"
 #include "studio/json_text.h"
@@ -89,8 +94,8 @@ void StudioServer::open(const std::string& relative) {
     std::error_code error;
     const std::uintmax_t size = fs::file_size(path.path, error);
     if (!error && size > networkSizeLimit) throw Failure(FailureCause::Content, relative + ": " + tooLarge(size));
-    std::string bytes = readWhole(path.path);
-    auto opened = openNetwork(fs::path(relative).filename().string(), relative, std::move(bytes));
+    auto file = loadOpenedFile(fs::path(relative).filename().string(), relative, readWhole(path.path));
+    auto opened = openNetwork(std::move(file), {}, options_.templates);
     std::lock_guard<std::mutex> lock(mutex_);
     current_ = std::move(opened);
 }
@@ -197,7 +202,8 @@ void StudioServer::route() {
     });
     s.Post("/api/upload", [this](const httplib::Request& req, httplib::Response& res) {
         const std::string name = fs::path(req.get_param_value("name")).filename().string();
-        auto opened = openNetwork(name.empty() ? "network.xgmml" : name, "", req.body);
+        auto opened = openNetwork(loadOpenedFile(name.empty() ? "network.xgmml" : name, "", req.body), {},
+                                  options_.templates);
         std::lock_guard<std::mutex> lock(mutex_);
         current_ = opened;
         answer(res, 200, opened->json);
@@ -205,17 +211,109 @@ void StudioServer::route() {
     auto download = [current](const char* what) {
         return [current, what](const httplib::Request&, httplib::Response& res) {
             auto opened = current();
-            if (!opened || !opened->model) return refuse(res, 409, "no model: open a network that converts");
+            if (!opened || !opened->model()) return refuse(res, 409, "no model: open a network that converts");
             const bool model = std::string(what) == "model";
-            const std::string stem = fs::path(opened->name).stem().string();
+            const std::string stem = fs::path(opened->file->name).stem().string();
             res.set_header("Content-Disposition",
                            "attachment; filename=\"" + stem + (model ? ".xml" : ".q") + "\"");
-            res.set_content(model ? opened->modelText : opened->queriesText,
+            res.set_content(model ? opened->condition->modelText : opened->condition->queryText,
                             model ? "application/xml" : "text/plain; charset=utf-8");
         };
     };
     s.Get("/api/model", download("model"));
     s.Get("/api/queries", download("queries"));
+
+    // One value changed in the page: the network as changed replaces the
+    // one shown, or the change is refused with the reason and nothing changes.
+    s.Post("/api/edit", [this, current](const httplib::Request& req, httplib::Response& res) {
+        auto opened = current();
+        if (!opened) return refuse(res, 409, "no network open");
+        std::vector<ValueChange> changes;
+        try {
+            const ValueChange change = parseValueChange(req.get_param_value("change"));
+            const std::string name = change.name.text();
+            for (const ValueChange& c : opened->changes)
+                if (c.name.text() != name) changes.push_back(c);
+            if (req.get_param_value("undo") != "1") changes.push_back(change);
+            auto edited = openNetwork(opened->file, std::move(changes), options_.templates);
+            std::lock_guard<std::mutex> lock(mutex_);
+            if (current_ != opened) return refuse(res, 409, "the network changed meanwhile: try again");
+            current_ = edited;
+            answer(res, 200, edited->json);
+        } catch (const Failure& e) {
+            refuse(res, 400, e.what());
+        }
+    });
+    // The file as opened with only the changed values different.
+    auto saved = [](const OpenedNetwork& opened) { return changedFile(*opened.file, opened.changes); };
+    s.Get("/api/saved", [current, saved](const httplib::Request&, httplib::Response& res) {
+        auto opened = current();
+        if (!opened) return refuse(res, 409, "no network open");
+        try {
+            res.set_header("Content-Disposition", "attachment; filename=\"" + opened->file->name + "\"");
+            res.set_content(saved(*opened), "application/xml");
+        } catch (const Failure& e) {
+            refuse(res, 400, e.what());
+        }
+    });
+    s.Post("/api/save", [this, current, saved](const httplib::Request& req, httplib::Response& res) {
+        auto opened = current();
+        if (!opened) return refuse(res, 409, "no network open");
+        const std::string relative = req.get_param_value("path");
+        const ConfinedPath path = confinedPath(options_.folder, relative);
+        if (!path.refusal.empty()) return refuse(res, 400, relative + ": " + path.refusal);
+        std::error_code error;
+        const bool same = !opened->file->relative.empty() &&
+                          fs::equivalent(path.path, fs::path(options_.folder) / opened->file->relative, error);
+        if (same && req.get_param_value("overwrite") != "1")
+            return refuse(res, 409, relative + " is the file opened: save under another name, or confirm");
+        try {
+            ReplacingFile out(path.path);
+            out.stream() << saved(*opened);
+            out.commit();
+        } catch (const Failure& e) {
+            return refuse(res, 400, e.what());
+        }
+        answer(res, 200, "{\"saved\":" + jsonString(relative) + "}");
+    });
+    // A measurements table, read against the network shown.
+    s.Post("/api/data", [current](const httplib::Request& req, httplib::Response& res) {
+        auto opened = current();
+        if (!opened || !opened->condition) return refuse(res, 409, "no model: open a network that converts");
+        const std::string name = fs::path(req.get_param_value("name")).filename().string();
+        Source table(name.empty() ? "data.tsv" : name);
+        table.assign(req.body.data(), req.body.size());
+        try {
+            const MeasuredData data = readMeasuredData(table, opened->condition->document->first_node());
+            std::string out = "{\"observables\":[";
+            for (std::size_t i = 0; i < data.observables.size(); ++i) {
+                const Observable& o = data.observables[i];
+                const auto r = std::find(opened->reactants.begin(), opened->reactants.end(), o.modelName);
+                out += std::string(i ? "," : "") + "{\"label\":" + jsonString(o.label) + ",\"modelName\":" +
+                       jsonString(o.modelName) + ",\"reactant\":" +
+                       (r == opened->reactants.end() ? std::string("null") : std::to_string(r - opened->reactants.begin())) + "}";
+            }
+            out += "],\"measurements\":[";
+            for (std::size_t i = 0; i < data.measurements.size(); ++i) {
+                const Measurement& m = data.measurements[i];
+                out += std::string(i ? "," : "") + "{\"observable\":" + std::to_string(m.observable) + ",\"time\":";
+                appendJsonNumber(out, m.time);
+                out += ",\"value\":";
+                appendJsonNumber(out, m.value);
+                out += ",\"sd\":";
+                if (m.sd) appendJsonNumber(out, *m.sd);
+                else out += "null";
+                out += ",\"condition\":" + jsonString(m.condition) + "}";
+            }
+            answer(res, 200, out + "]}");
+        } catch (const Failure& e) {
+            std::ostringstream line;
+            report(line, "quorvel-studio", table.contains(e.where()) ? &table : nullptr, e.where(), Severity::Error, e.what());
+            std::string text = line.str();
+            if (!text.empty() && text.back() == '\n') text.pop_back();
+            refuse(res, 400, text);
+        }
+    });
 
     s.Post("/api/stop", [this](const httplib::Request&, httplib::Response& res) {
         int running = stochastic::Running;
@@ -225,25 +323,25 @@ void StudioServer::route() {
 
     s.Post("/api/query", [this, current](const httplib::Request& req, httplib::Response& res) {
         auto opened = current();
-        if (!opened || !opened->model) return refuse(res, 409, "no model: open a network that converts");
+        if (!opened || !opened->model()) return refuse(res, 409, "no model: open a network that converts");
         bool bad = false;
         QueryRequest q;
         q.text = req.body;
-        q.fileName = fs::path(opened->name).stem().string() + ".q";
+        q.fileName = fs::path(opened->file->name).stem().string() + ".q";
         q.seed = countParameter(req, "seed", stochastic::defaultSeed, bad);
         q.trace = req.get_param_value("trace") == "1";
         if (bad) return refuse(res, 400, "the seed is a whole number");
         std::unique_lock<std::mutex> lock(busy_, std::try_to_lock);
         if (!lock) return refuse(res, 409, "runs are going on: stop them or wait for them");
         stop_.store(stochastic::Idle);
-        const QueryAnswers a = answerQueryText(*opened->model, q, stop_);
+        const QueryAnswers a = answerQueryText(*opened->model(), q, stop_);
         answer(res, 200, "{\"text\":" + jsonString(a.text) + ",\"error\":" + jsonString(a.error) + "}");
     });
 
     // The runs stream their progress as lines of JSON, then the band.
     s.Post("/api/run", [this, current](const httplib::Request& req, httplib::Response& res) {
         auto opened = current();
-        if (!opened || !opened->model) return refuse(res, 409, "no model: open a network that converts");
+        if (!opened || !opened->model()) return refuse(res, 409, "no model: open a network that converts");
         bool bad = false;
         BandRequest r;
         r.runs = countParameter(req, "runs", 100, bad);
@@ -261,7 +359,7 @@ void StudioServer::route() {
                 auto say = [&](const std::string& line) { return sink.write(line.data(), line.size()); };
                 std::string end;
                 try {
-                    const BandResult result = runBand(*opened->model, opened->reactants, r, stop_, [&](std::uint64_t done) {
+                    const BandResult result = runBand(*opened->model(), opened->reactants, r, stop_, [&](std::uint64_t done) {
                         const auto now = std::chrono::steady_clock::now();
                         if (done < r.runs && now - last < std::chrono::milliseconds(100)) return true;
                         last = now;

@@ -24,6 +24,7 @@ struct StudioOptions {
     std::string pageDir;  // the bundled page
     int port = 0;         // 0: any free port
     std::string token;    // newToken() unless a test gives one
+    std::string templates;  // the converter's templates (findTemplateFolder)
 };
 
 class StudioServer {

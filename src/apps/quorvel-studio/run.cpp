@@ -1,7 +1,6 @@
 #include "apps/quorvel-studio/run.h"
 
 #include <spawn.h>
-#include <unistd.h>
 
 #include <cstdlib>
 #include <cstring>
@@ -16,6 +15,7 @@
 #include "base/command_line.h"
 #include "base/diagnostic.h"
 #include "base/failure.h"
+#include "experiment/template_folder.h"
 #include "studio/studio_server.h"
 
 #ifndef QUORVEL_SHARE_FROM_BINDIR
@@ -84,15 +84,6 @@ fs::path shareDir() {
                                               (exe.parent_path() / QUORVEL_SHARE_FROM_BINDIR / "studio").lexically_normal().string());
 }
 
-// The converter reads its templates from templates/ under the working
-// directory; the studio works with absolute paths and so can move to the
-// installed copy when there is none here.
-void findTemplates(const fs::path& share) {
-    std::error_code ignored;
-    if (fs::is_regular_file("templates/header.xml", ignored)) return;
-    if (fs::is_regular_file(share / "templates/header.xml", ignored) && ::chdir(share.c_str()) == 0) return;
-}
-
 void openBrowser(const std::string& url, std::ostream& err) {
     if (!std::getenv("DISPLAY") && !std::getenv("WAYLAND_DISPLAY")) return;
     pid_t pid;
@@ -128,7 +119,7 @@ int runStudio(int argc, char** argv, std::ostream& out, std::ostream& err,
         const fs::path share = shareDir();
         s.pageDir = (share / "studio").string();
         s.port = options.port;
-        findTemplates(share);
+        s.templates = findTemplateFolder();
         studio::StudioServer server(s);
         if (!first.empty()) server.open(first);
         server.bind();
