@@ -282,7 +282,11 @@ std::shared_ptr<const OpenedNetwork> openNetwork(std::shared_ptr<const OpenedFil
         appendJsonString(json, opened->changes[i].name.text() + (opened->changes[i].relative ? "*=" : "=") +
                                    opened->changes[i].value);
     }
-    json += "],\"reactants\":[";
+    json += "],\"settings\":{\"secondsPerPoint\":";
+    appendJsonNumber(json, opened->condition ? opened->condition->graph.secondsPerPoint : defaultSecondsPerPoint);
+    json += ",\"timeScaleFactor\":";
+    appendJsonNumber(json, opened->condition ? opened->condition->graph.timeScaleFactor : defaultTimeScaleFactor);
+    json += "},\"reactants\":[";
     for (std::size_t i = 0; i < opened->reactants.size(); ++i) {
         if (i) json += ',';
         appendJsonString(json, opened->reactants[i]);

@@ -161,7 +161,10 @@ async function shoot(page, name) {
 
 try {
   // ---- the MAPK example: drawing, runs, queries, report ----
-  const mapkFile = path.join(source, 'examples/mapk-cascade.xgmml');
+  // A copy, since the page saves beside the file it opened.
+  const folder = path.join(work, 'examples');
+  fs.cpSync(path.join(source, 'examples'), folder, { recursive: true });
+  const mapkFile = path.join(folder, 'mapk-cascade.xgmml');
   const studio = await startStudio(mapkFile);
   const page = await openStudio(studio);
   check(!samePositions(mapkFile, await positionsOnPage(page)), 'every node of the example at its file position',
@@ -202,7 +205,7 @@ try {
   // The same queries, answered as quorvel-verify answers them.
   const modelFile = await download(page, '#download-model', '.xml');
   const queriesFile = await download(page, '#download-queries', '.q');
-  const converted = spawnSync(path.resolve(args.converter), [mapkFile], { cwd: source });
+  const converted = spawnSync(path.resolve(args.converter), [path.join(source, 'examples/mapk-cascade.xgmml')], { cwd: source });
   check(converted.stdout.equals(fs.readFileSync(modelFile)) && converted.stderr.equals(fs.readFileSync(queriesFile)),
     'the model and queries downloaded are the converter\'s, byte for byte');
   const typed = 'E<> ERK > 3\nA[] MEK <= 15\nE<> ERK > 15\nPr[<=100](<> ERK >= 5)\n';
@@ -226,6 +229,68 @@ try {
   fs.writeFileSync(path.join(work, 'mapk-cascade.q'), 'E<> ERK >');
   const wrongVerified = spawnSync(path.resolve(args.verify), ['mapk-cascade.xml', 'mapk-cascade.q'], { cwd: work, encoding: 'utf8' });
   check(wrong.trim() === wrongVerified.stderr.trim(), 'a wrong query gets quorvel-verify\'s located diagnostic', `${wrong} / ${wrongVerified.stderr}`);
+
+  // A value changed in the side panel: more k on MEK -> ERK, more ERK.
+  const endOf = (b, r) => b.series[r].mean[b.series[r].mean.length - 1];
+  const erkIndex = await page.evaluate(() => window.studio.network.reactants.indexOf('ERK'));
+  const slow = endOf(await runIn(page, 200), erkIndex);
+  const edit = async (element, name, value) => {
+    await page.evaluate((id) => { const e = window.studio.cy.getElementById(id); e.select(); e.emit('tap'); }, element);
+    const input = await page.$(`input[data-name="${name}"]`);
+    await input.evaluate((el) => { el.value = ''; });
+    await input.type(value);
+    await input.press('Enter');
+  };
+  await edit('e2', '-3.k', '0.2');
+  await page.waitForFunction(() => window.studio.network.changes.length === 1);
+  const fast = endOf(await runIn(page, 200), erkIndex);
+  check(fast > slow, 'a larger k of MEK -> ERK raises ERK\'s curve', `${slow} -> ${fast}`);
+  await edit('e2', '-3.k', '-1');
+  await page.waitForFunction(() => document.querySelector('#element .refusal').textContent !== '');
+  const refused = await page.evaluate(() => ({ text: document.querySelector('#element .refusal').textContent, changes: window.studio.network.changes }));
+  check(/below 0/.test(refused.text) && JSON.stringify(refused.changes) === '["-3.k=0.2"]', 'a negative k is refused in place, the network kept', JSON.stringify(refused));
+
+  // Saved: the file as opened with only that value different, and never
+  // over the opened file without asking.
+  const answerDialogs = (answers) => {
+    const handler = async (dialog) => {
+      const a = answers.shift();
+      if (a === false) await dialog.dismiss(); else await dialog.accept(a === true ? undefined : a);
+      if (!answers.length) page.off('dialog', handler);
+    };
+    page.on('dialog', handler);
+  };
+  answerDialogs(['mapk-edited.xgmml']);
+  await page.click('#save');
+  await page.waitForFunction(() => /saved as/.test(document.getElementById('save-status').textContent));
+  const was = fs.readFileSync(mapkFile, 'utf8').split('\n');
+  const now = fs.readFileSync(path.join(folder, 'mapk-edited.xgmml'), 'utf8').split('\n');
+  const differ = was.map((line, i) => [line, now[i]]).filter(([a, b]) => a !== b);
+  check(was.length === now.length && differ.length === 1 && differ[0][1] === differ[0][0].replace('value="0.02"', 'value="0.2"'),
+    'the saved network differs from the opened one only in the changed k', JSON.stringify(differ));
+  answerDialogs(['mapk-cascade.xgmml', false]);
+  await page.click('#save');
+  await page.waitForFunction(() => /is the file opened/.test(document.getElementById('save-status').textContent));
+  check(fs.readFileSync(mapkFile, 'utf8') === was.join('\n'), 'saving over the opened file asks first, and a no leaves it');
+  const savedDownload = await download(page, '#download-network', '.xgmml');
+  check(fs.readFileSync(savedDownload, 'utf8') === now.join('\n'), 'the network downloaded is the one saved');
+
+  // Measured data on the plot.
+  const dataFile = path.join(work, 'erk.tsv');
+  fs.writeFileSync(dataFile, 'time\tERK\tERK_sd\n0\t0\t0.5\n100\t3\t1\n200\t6\t1\n');
+  await (await page.$('#data')).uploadFile(dataFile);
+  await page.waitForFunction(() => window.studio.metrics.dataPointsDrawn !== undefined);
+  const drawnPoints = await page.evaluate(() => ({ points: window.studio.metrics.dataPointsDrawn,
+    chosen: window.studio.chosen.map((r) => window.studio.network.reactants[r]) }));
+  check(drawnPoints.points === 3 && drawnPoints.chosen.includes('ERK'), 'measured data appear on the plot with their error bars', JSON.stringify(drawnPoints));
+  await page.evaluate(() => { const e = window.studio.cy.getElementById('e2'); e.select(); e.emit('tap'); });
+  await shoot(page, 'studio-edit-data.png');
+  const badFile = path.join(work, 'erkk.tsv');
+  fs.writeFileSync(badFile, 'time\tERKK\n0\t0\n');
+  await (await page.$('#data')).uploadFile(badFile);
+  await page.waitForFunction(() => document.getElementById('data-status').classList.contains('error'));
+  const badData = await page.$eval('#data-status', (el) => el.textContent);
+  check(/erkk\.tsv:1:6: error: .*did you mean "ERK"/.test(badData), 'a table naming no node is refused at its cell', badData);
 
   // A witness path, step by step on the drawing.
   fs.writeFileSync(path.join(work, 'mapk-cascade.q'), 'E<> ERK > 1\n');

@@ -1,7 +1,7 @@
 // The offline report's viewer: the drawing, the time slider and the
 // plots, from the data the studio wrote into the same file.
 import './report.css';
-import { drawNetwork, makeColourer, plotBand } from './view.js';
+import { drawNetwork, makeColourer, plotBand, measurementHooks } from './view.js';
 
 const data = window.QUORVEL_REPORT;
 const root = document.getElementById('report');
@@ -16,8 +16,9 @@ const colour = makeColourer(cy, data.network, data.band);
 const slider = document.getElementById('slider');
 slider.max = data.band.times.length - 1;
 slider.value = slider.max;
-const plot = plotBand(document.getElementById('plot'), data.network, data.band,
-  data.chosen.length ? data.chosen : data.network.reactants.map((_, i) => i), { width: 900, height: 320 });
+const chosen = data.chosen.length ? data.chosen : data.network.reactants.map((_, i) => i);
+const plot = plotBand(document.getElementById('plot'), data.network, data.band, chosen,
+  { width: 900, height: 320, hooks: measurementHooks(data.measured, chosen) });
 function setTime(at) {
   colour(at);
   document.getElementById('time-label').textContent = `time ${data.band.times[at].toFixed(2)}`;

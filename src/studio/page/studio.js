@@ -2,7 +2,7 @@
 // its queries and keeps what was made. Every call goes to the server that
 // served the page; the token came in the address and stays in a cookie.
 import './studio.css';
-import { drawNetwork, makeColourer, colourByState, plotBand, bandTsv, bandSvg } from './view.js';
+import { drawNetwork, makeColourer, colourByState, plotBand, bandTsv, bandSvg, measurementHooks } from './view.js';
 
 const $ = (id) => document.getElementById(id);
 const state = { network: null, cy: null, band: null, chosen: [], colour: null, plot: null, playing: false, metrics: {} };
@@ -38,6 +38,7 @@ function stem() { return (state.network?.name || 'network').replace(/\.[^.]*$/, 
 
 function show(network) {
   const started = performance.now();
+  if (state.network && state.network.name !== network.name) state.data = null;
   state.network = network;
   state.band = null;
   state.colour = null;
@@ -51,6 +52,8 @@ function show(network) {
   state.cy.on('mouseout', 'node, edge', () => { $('tooltip').hidden = true; });
   state.cy.one('render', () => { state.metrics.firstDrawMs = performance.now() - started; });
   showFindings(network);
+  showChanges(network);
+  if (state.data) drawData();
   $('horizon').value = network.horizon;
   $('queries').value = network.queries || '';
   say($('answers'), network.conversionError || '', !!network.conversionError);
@@ -62,6 +65,25 @@ function show(network) {
   $('trace-box').hidden = true;
   state.traces = [];
   state.traceAt = null;
+}
+
+function showChanges(network) {
+  const settings = $('settings');
+  settings.innerHTML = '';
+  settings.appendChild(table([['seconds per point', valueInput('graph.secondsPerPoint', String(network.settings.secondsPerPoint))],
+    ['time scale factor', valueInput('graph.timeScaleFactor', String(network.settings.timeScaleFactor))]]));
+  const list = $('changes');
+  list.innerHTML = '';
+  for (const change of network.changes) {
+    const li = document.createElement('li');
+    li.textContent = change + ' ';
+    const undo = document.createElement('button');
+    undo.textContent = 'undo';
+    undo.onclick = async () => show(await call('POST', '/api/edit?undo=1&change=' + encodeURIComponent(change)));
+    li.appendChild(undo);
+    list.appendChild(li);
+  }
+  $('change-count').textContent = `(${network.changes.length})`;
 }
 
 function findingsOf(network, element) {
@@ -137,23 +159,55 @@ function hover(element, event) {
   tip.hidden = false;
 }
 
+// A click shows the node's curve alone; with Shift or Ctrl it joins the
+// curves shown.
+// A value of the network as an input: a change is sent when the input is
+// left or Enter is pressed, and a refusal is shown under it.
+function valueInput(name, value) {
+  const wrap = document.createElement('span');
+  const input = document.createElement('input');
+  input.value = value ?? '';
+  input.dataset.name = name;
+  input.size = 10;
+  const refusal = document.createElement('div');
+  refusal.className = 'refusal';
+  const send = async () => {
+    if (input.value === (value ?? '')) return;
+    try {
+      const network = await call('POST', '/api/edit?change=' + encodeURIComponent(`${name}=${input.value}`));
+      const selected = state.cy.$(':selected').map((e) => e.id());
+      show(network);
+      for (const id of selected) state.cy.getElementById(id).select().emit('tap');
+    } catch (error) {
+      refusal.textContent = error.message;
+      input.classList.add('refused');
+    }
+  };
+  input.onchange = send;
+  input.onkeydown = (e) => { if (e.key === 'Enter') send(); };
+  wrap.append(input, refusal);
+  return wrap;
+}
+
 function table(rows) {
   const t = document.createElement('table');
   for (const [k, v] of rows) {
     const tr = t.insertRow();
     tr.insertCell().textContent = k;
-    tr.insertCell().textContent = v ?? '–';
+    const cell = tr.insertCell();
+    if (v instanceof Node) cell.appendChild(v);
+    else cell.textContent = v ?? '–';
   }
   return t;
 }
 
-// A click shows the node's curve alone; with Shift or Ctrl it joins the
-// curves shown.
 function choose(node, adding) {
   const n = state.network.nodes.find((x) => 'n' + x.id === node.id());
   const box = $('element');
   box.innerHTML = '';
-  box.appendChild(table([['node', n.label], ['reactant', n.modelName], ['initial level', n.initialConcentration], ['levels', n.levels]]));
+  box.appendChild(table([['node', n.label], ['reactant', n.modelName],
+    ['initial level', valueInput(`${n.label}.initialConcentration`, n.initialConcentration)],
+    ['levels', valueInput(`${n.label}.levels`, n.levels)]]));
   if (n.reactant !== null && n.reactant !== undefined) {
     const others = adding ? state.chosen.filter((r) => r !== n.reactant) : [];
     state.chosen = [n.reactant, ...others].slice(0, 8);
@@ -165,7 +219,8 @@ function chooseEdge(edge) {
   const e = state.network.edges[edge.data('index')];
   const box = $('element');
   box.innerHTML = '';
-  box.appendChild(table([['edge', e.label], ['kind', e.activation ? 'activation' : 'inhibition'], ['k', e.k],
+  box.appendChild(table([['edge', e.label], ['kind', e.activation ? 'activation' : 'inhibition'],
+    ['k', valueInput(`${e.id ?? e.label}.k`, e.k)], ['process', e.process],
     ['scenario', e.scenario], ['increment', e.increment]]));
 }
 
@@ -250,7 +305,7 @@ function setTime(at) {
 function redrawPlot() {
   if (!state.band) return;
   if (state.plot) state.plot.destroy();
-  state.plot = plotBand($('plot'), state.network, state.band, state.chosen, { height: 280 });
+  state.plot = plotBand($('plot'), state.network, state.band, state.chosen, { height: 280, hooks: measurementHooks(state.data, state.chosen, (n) => { state.metrics.dataPointsDrawn = n; }) });
 }
 
 function play() {
@@ -267,6 +322,34 @@ function play() {
     requestAnimationFrame(step);
   };
   if (state.playing) requestAnimationFrame(step);
+}
+
+// ---- data ----
+
+async function loadData(file) {
+  try {
+    state.data = await call('POST', '/api/data?name=' + encodeURIComponent(file.name), file);
+    state.dataName = file.name;
+    say($('data-status'), `${state.data.measurements.length} measurements of ${state.data.observables.length} observables from ${file.name}`);
+    drawData();
+  } catch (error) {
+    say($('data-status'), error.message, true);
+  }
+  $('data-panel').open = true;
+}
+
+// The observables join the curves shown; their points are drawn by the plot.
+function drawData() {
+  const list = $('data-list');
+  list.innerHTML = '';
+  for (const o of state.data.observables) {
+    const li = document.createElement('li');
+    li.textContent = o.label + (o.reactant === null ? ' (not in the model)' : '');
+    list.appendChild(li);
+    if (o.reactant !== null && !state.chosen.includes(o.reactant)) state.chosen.push(o.reactant);
+  }
+  $('data-count').textContent = `(${state.data.measurements.length})`;
+  redrawPlot();
 }
 
 // ---- queries ----
@@ -345,10 +428,28 @@ async function ask() {
 
 // ---- keeping ----
 
+// Saves in the opened folder; over the opened file only when confirmed.
+async function saveNetwork() {
+  const suggested = stem() + (state.network.changes.length ? '-edited' : '') + '.xgmml';
+  const name = prompt('Save the network in the opened folder as:', suggested);
+  if (!name) return;
+  const url = '/api/save?path=' + encodeURIComponent(name);
+  try {
+    await call('POST', url);
+  } catch (error) {
+    if (!/is the file opened/.test(error.message) || !confirm(error.message + '\n\nReplace the opened file?')) {
+      say($('save-status'), error.message, true);
+      return;
+    }
+    await call('POST', url + '&overwrite=1');
+  }
+  say($('save-status'), `saved as ${name}`);
+}
+
 async function report() {
   if (!state.band) { say($('run-status'), 'run first: the report shows the runs', true); return; }
   const [script, style] = await Promise.all([call('GET', '/page/report.js'), call('GET', '/page/report.css')]);
-  const data = JSON.stringify({ network: state.network, band: state.band, chosen: state.chosen,
+  const data = JSON.stringify({ network: state.network, band: state.band, chosen: state.chosen, measured: state.data || null,
     runs: state.band.done, seed: $('seed').value, made: new Date().toISOString() });
   // Nothing in the data may end the script element early.
   const safe = (text) => text.replace(/</g, '\\u003c');
@@ -366,6 +467,9 @@ function wire() {
   $('ask').onclick = ask;
   $('slider').oninput = (e) => setTime(Number(e.target.value));
   $('play').onclick = play;
+  $('save').onclick = () => saveNetwork().catch((error) => say($('save-status'), error.message, true));
+  $('download-network').onclick = () => { location.href = '/api/saved'; };
+  $('data').onchange = (e) => e.target.files[0] && loadData(e.target.files[0]);
   $('download-model').onclick = () => { location.href = '/api/model'; };
   $('download-queries').onclick = () => { location.href = '/api/queries'; };
   $('export-tsv').onclick = () => state.band && save(stem() + '-band.tsv', bandTsv(state.network, state.band), 'text/tab-separated-values');

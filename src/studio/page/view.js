@@ -213,3 +213,41 @@ export function bandSvg(network, band, chosen) {
   });
   return out + '</svg>\n';
 }
+
+// Measurements on the plot: a point per measurement of a reactant shown,
+// with its error bar when it has a standard deviation.
+export function measurementHooks(data, chosen, onDrawn = () => {}) {
+  return {
+    draw: [(u) => {
+      if (!data) return;
+      const ctx = u.ctx;
+      let drawn = 0;
+      ctx.save();
+      for (const m of data.measurements) {
+        const o = data.observables[m.observable];
+        const at = chosen.indexOf(o.reactant);
+        if (at < 0) continue;
+        const x = u.valToPos(m.time, 'x', true);
+        const y = u.valToPos(m.value, 'y', true);
+        ctx.strokeStyle = ctx.fillStyle = seriesColour(at);
+        ctx.lineWidth = 1.5 * devicePixelRatio;
+        if (m.sd) {
+          const y0 = u.valToPos(m.value - m.sd, 'y', true);
+          const y1 = u.valToPos(m.value + m.sd, 'y', true);
+          const w = 4 * devicePixelRatio;
+          ctx.beginPath();
+          ctx.moveTo(x, y0); ctx.lineTo(x, y1);
+          ctx.moveTo(x - w, y0); ctx.lineTo(x + w, y0);
+          ctx.moveTo(x - w, y1); ctx.lineTo(x + w, y1);
+          ctx.stroke();
+        }
+        ctx.beginPath();
+        ctx.arc(x, y, 4 * devicePixelRatio, 0, 2 * Math.PI);
+        ctx.fill();
+        drawn++;
+      }
+      ctx.restore();
+      onDrawn(drawn);
+    }],
+  };
+}
