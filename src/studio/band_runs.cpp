@@ -50,7 +50,9 @@ BandResult runBand(const verify::Model& model, const std::vector<std::string>& r
     return result;
 }
 
-std::string bandJson(const BandResult& result, std::size_t reactants) {
+std::string bandJson(const BandResult& result, const std::vector<int>& columns) {
+    std::size_t reactants = 0;
+    for (int c : columns) reactants += c >= 0;
     const stochastic::Band& b = result.band;
     std::string out = "{\"done\":" + std::to_string(result.done) + ",\"times\":[";
     for (std::size_t t = 0; t < b.times.size(); ++t) {
@@ -58,8 +60,13 @@ std::string bandJson(const BandResult& result, std::size_t reactants) {
         appendJsonNumber(out, b.times[t]);
     }
     out += "],\"series\":[";
-    for (std::size_t e = 0; e < reactants; ++e) {
-        if (e) out += ',';
+    for (std::size_t column = 0; column < columns.size(); ++column) {
+        if (column) out += ',';
+        if (columns[column] < 0) {
+            out += "null";
+            continue;
+        }
+        const auto e = static_cast<std::size_t>(columns[column]);
         for (int part = 0; part < 3; ++part) {
             out += part == 0 ? "{\"mean\":[" : part == 1 ? "],\"low\":[" : "],\"high\":[";
             for (std::size_t t = 0; t < b.times.size(); ++t) {

@@ -34,8 +34,9 @@ struct BandResult {
 BandResult runBand(const verify::Model& model, const std::vector<std::string>& reactants, const BandRequest& request,
                    std::atomic<int>& stop, const std::function<bool(std::uint64_t)>& progress);
 
-// The band as the page reads it: times, and per reactant its mean, low and
-// high rows.
-std::string bandJson(const BandResult& result, std::size_t reactants);
+// The band as the page reads it: times, and per series its mean, low and
+// high rows. `columns[i]` is the expression of the run shown as series i,
+// or -1 for null (a reactant a condition's model does not have).
+std::string bandJson(const BandResult& result, const std::vector<int>& columns);
 
 }  // namespace quorvel::studio

@@ -283,8 +283,27 @@ try {
   const drawnPoints = await page.evaluate(() => ({ points: window.studio.metrics.dataPointsDrawn,
     chosen: window.studio.chosen.map((r) => window.studio.network.reactants[r]) }));
   check(drawnPoints.points === 3 && drawnPoints.chosen.includes('ERK'), 'measured data appear on the plot with their error bars', JSON.stringify(drawnPoints));
+  // A condition defined in the page, overlaid: without Ras nothing reaches ERK.
+  await page.$eval('#conditions', (el) => { el.value = 'no-ras:Ras-GTP=0\n'; });
+  await page.evaluate(() => { window.studio.band = null; });
+  await page.click('#run');
+  await page.waitForFunction(() => window.studio.band !== null);
+  const overlaid = await page.evaluate((r) => ({
+    ids: window.studio.conditionBands.map((c) => c.id),
+    end: window.studio.conditionBands.map((c) => c.band.series[r].high[c.band.series[r].high.length - 1]),
+    reference: window.studio.band.series[r].mean[window.studio.band.series[r].mean.length - 1],
+    labels: window.studio.plot.series.map((s) => s.label),
+  }), erkIndex);
+  check(JSON.stringify(overlaid.ids) === '["no-ras"]' && overlaid.end[0] === 0 && overlaid.reference > 0 &&
+    overlaid.labels.includes('ERK (no-ras)'), 'a condition runs beside the network and is drawn over its curves', JSON.stringify(overlaid));
   await page.evaluate(() => { const e = window.studio.cy.getElementById('e2'); e.select(); e.emit('tap'); });
   await shoot(page, 'studio-edit-data.png');
+  await page.$eval('#conditions', (el) => { el.value = 'bad:Nope=1'; });
+  await page.click('#run');
+  await page.waitForFunction(() => document.getElementById('run-status').classList.contains('error'));
+  const badCondition = await page.$eval('#run-status', (el) => el.textContent);
+  check(/Nope/.test(badCondition), 'a condition naming no node is refused', badCondition);
+  await page.$eval('#conditions', (el) => { el.value = ''; });
   const badFile = path.join(work, 'erkk.tsv');
   fs.writeFileSync(badFile, 'time\tERKK\n0\t0\n');
   await (await page.$('#data')).uploadFile(badFile);

@@ -18,7 +18,7 @@ slider.max = data.band.times.length - 1;
 slider.value = slider.max;
 const chosen = data.chosen.length ? data.chosen : data.network.reactants.map((_, i) => i);
 const plot = plotBand(document.getElementById('plot'), data.network, data.band, chosen,
-  { width: 900, height: 320, hooks: measurementHooks(data.measured, chosen) });
+  { width: 900, height: 320, overlays: data.conditions || [], hooks: measurementHooks(data.measured, chosen) });
 function setTime(at) {
   colour(at);
   document.getElementById('time-label').textContent = `time ${data.band.times[at].toFixed(2)}`;

@@ -249,7 +249,7 @@ async function run() {
   say($('run-status'), 'starting…');
   const started = performance.now();
   try {
-    const response = await fetch('/api/run?' + params, { method: 'POST', credentials: 'same-origin' });
+    const response = await fetch('/api/run?' + params, { method: 'POST', credentials: 'same-origin', body: $('conditions').value });
     if (!response.ok) throw new Error((await response.json()).error);
     const reader = response.body.getReader();
     const decoder = new TextDecoder();
@@ -268,7 +268,7 @@ async function run() {
           $('progress').value = message.done;
           say($('run-status'), `${message.done} of ${message.total} runs`);
         }
-        if (message.band) showBand(message.band, started);
+        if (message.band) showBand(message.band, started, message.conditions || []);
       }
     }
   } catch (error) {
@@ -279,9 +279,10 @@ async function run() {
   }
 }
 
-function showBand(band, started) {
+function showBand(band, started, conditions) {
   if (!band.done) { say($('run-status'), 'stopped before any run finished', true); return; }
   state.band = band;
+  state.conditionBands = conditions;
   say($('run-status'), `${band.done} runs` + (band.done < Number($('runs').value) ? ' (stopped)' : ''));
   state.colour = makeColourer(state.cy, state.network, band);
   const slider = $('slider');
@@ -305,7 +306,7 @@ function setTime(at) {
 function redrawPlot() {
   if (!state.band) return;
   if (state.plot) state.plot.destroy();
-  state.plot = plotBand($('plot'), state.network, state.band, state.chosen, { height: 280, hooks: measurementHooks(state.data, state.chosen, (n) => { state.metrics.dataPointsDrawn = n; }) });
+  state.plot = plotBand($('plot'), state.network, state.band, state.chosen, { height: 280, overlays: state.conditionBands, hooks: measurementHooks(state.data, state.chosen, (n) => { state.metrics.dataPointsDrawn = n; }) });
 }
 
 function play() {
@@ -450,6 +451,7 @@ async function report() {
   if (!state.band) { say($('run-status'), 'run first: the report shows the runs', true); return; }
   const [script, style] = await Promise.all([call('GET', '/page/report.js'), call('GET', '/page/report.css')]);
   const data = JSON.stringify({ network: state.network, band: state.band, chosen: state.chosen, measured: state.data || null,
+    conditions: state.conditionBands || [],
     runs: state.band.done, seed: $('seed').value, made: new Date().toISOString() });
   // Nothing in the data may end the script element early.
   const safe = (text) => text.replace(/</g, '\\u003c');

@@ -148,6 +148,15 @@ export function plotBand(container, network, band, chosen, options = {}) {
     series.push({ label: network.reactants[r] + ' 5%', stroke: colour + '55', width: 1, points: { show: false } });
     bands.push({ series: [base + 1, base + 2], fill: colour + '22' });
   });
+  // Each condition's means, dashed, over the same times.
+  const overlays = (options.overlays || []).filter((o) => o.band.times.length === band.times.length);
+  overlays.forEach((o, k) => {
+    chosen.forEach((r, i) => {
+      const s = o.band.series[r];
+      data.push(s ? s.mean : band.times.map(() => null));
+      series.push({ label: `${network.reactants[r]} (${o.id})`, stroke: seriesColour(i), width: 2, dash: [8 - 2 * (k % 3), 4 + 2 * k] });
+    });
+  });
   const width = options.width || container.clientWidth || 600;
   const height = options.height || 260;
   const plot = new uPlot({
@@ -167,9 +176,15 @@ export function plotBand(container, network, band, chosen, options = {}) {
     item.append(network.reactants[r]);
     legend.appendChild(item);
   });
+  overlays.forEach((o, k) => {
+    const item = document.createElement('span');
+    item.innerHTML = `<svg width="24" height="6" style="vertical-align:middle;margin-right:4px"><line x1="0" y1="3" x2="24" y2="3" stroke="#444" stroke-width="2" stroke-dasharray="${8 - 2 * (k % 3)} ${4 + 2 * k}"/></svg>`;
+    item.append(o.id);
+    legend.appendChild(item);
+  });
   const note = document.createElement('span');
   note.style.color = '#666';
-  note.textContent = 'line: mean; shade: 5–95% of the runs';
+  note.textContent = 'line: mean; shade: 5–95% of the runs' + (overlays.length ? '; dashed: the conditions\' means' : '');
   legend.appendChild(note);
   container.appendChild(legend);
   return plot;
