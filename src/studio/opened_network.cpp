@@ -14,7 +14,6 @@
 #include "network/reaction_rules.h"
 #include "studio/json_text.h"
 #include "verify/answer/query_reader.h"
-#include "verify/model/model_reader.h"
 #include "xml/parse.h"
 
 namespace quorvel::studio {

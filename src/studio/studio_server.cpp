@@ -316,10 +316,12 @@ void StudioServer::route() {
         }
     });
 
+    // Runs not yet begun when Stop comes are stopped too: the flag stays
+    // Stopping until the next run starts.
     s.Post("/api/stop", [this](const httplib::Request&, httplib::Response& res) {
-        int running = stochastic::Running;
-        const bool stopped = stop_.compare_exchange_strong(running, stochastic::Stopping);
-        answer(res, 200, stopped ? "{\"stopped\":true}" : "{\"stopped\":false}");
+        std::unique_lock<std::mutex> idle(busy_, std::try_to_lock);
+        if (!idle) stop_.store(stochastic::Stopping);
+        answer(res, 200, idle ? "{\"stopped\":false}" : "{\"stopped\":true}");
     });
 
     s.Post("/api/query", [this, current](const httplib::Request& req, httplib::Response& res) {

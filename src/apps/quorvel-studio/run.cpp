@@ -43,7 +43,7 @@ const ProgramText text{
     "5 the page's files are missing or an internal error.\n",
 };
 
-const std::vector<OptionSpec> optionSpecs = {
+const std::vector<OptionSpec> studioOptions = {
     {"--port", nullptr, "P", "listen on this port of 127.0.0.1 (default 0: any free port)"},
     {"--no-browser", nullptr, nullptr, "print the address only; do not open a browser"},
 };
@@ -98,8 +98,8 @@ int runStudio(int argc, char** argv, std::ostream& out, std::ostream& err,
               const std::function<void(studio::StudioServer&)>& started) {
     Options options;
     try {
-        CommandLine line = readCommandLine(argc, argv, optionSpecs);
-        if (answerRequest(line, out, text, optionSpecs)) return out ? 0 : studioStatus(FailureCause::Output);
+        CommandLine line = readCommandLine(argc, argv, studioOptions);
+        if (answerRequest(line, out, text, studioOptions)) return out ? 0 : studioStatus(FailureCause::Output);
         options = readOptions(line);
     } catch (const ArgumentError& e) {
         reportArgumentError(err, text, e);

@@ -247,6 +247,7 @@ async function run() {
   $('run').disabled = true;
   $('stop').disabled = false;
   say($('run-status'), 'starting…');
+  $('progress').value = 0;
   const started = performance.now();
   try {
     const response = await fetch('/api/run?' + params, { method: 'POST', credentials: 'same-origin', body: $('conditions').value });
