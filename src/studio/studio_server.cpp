@@ -28,9 +28,12 @@ namespace {
 
 namespace fs = std::filesystem;
 
+// The types carry a charset, which also keeps the server from compressing
+// them: on 127.0.0.1 compressing a large answer costs far more time than
+// sending it (about a second for the page's script).
 void answer(httplib::Response& res, int status, const std::string& json) {
     res.status = status;
-    res.set_content(json, "application/json");
+    res.set_content(json, "application/json; charset=utf-8");
 }
 
 void refuse(httplib::Response& res, int status, const std::string& message) {
@@ -70,8 +73,8 @@ double numberParameter(const httplib::Request& req, const char* key, double fall
 
 // The page's own files, by name: nothing the client sends reaches a path.
 const char* pageType(const std::string& name) {
-    if (name == "studio.js" || name == "report.js") return "text/javascript";
-    if (name == "studio.css" || name == "report.css") return "text/css";
+    if (name == "studio.js" || name == "report.js") return "application/javascript; charset=utf-8";
+    if (name == "studio.css" || name == "report.css") return "text/css; charset=utf-8";
     return nullptr;
 }
 
@@ -218,7 +221,7 @@ void StudioServer::route() {
             res.set_header("Content-Disposition",
                            "attachment; filename=\"" + stem + (model ? ".xml" : ".q") + "\"");
             res.set_content(model ? opened->condition->modelText : opened->condition->queryText,
-                            model ? "application/xml" : "text/plain; charset=utf-8");
+                            model ? "application/xml; charset=utf-8" : "text/plain; charset=utf-8");
         };
     };
     s.Get("/api/model", download("model"));
@@ -252,7 +255,7 @@ void StudioServer::route() {
         if (!opened) return refuse(res, 409, "no network open");
         try {
             res.set_header("Content-Disposition", "attachment; filename=\"" + opened->file->name + "\"");
-            res.set_content(saved(*opened), "application/xml");
+            res.set_content(saved(*opened), "application/xml; charset=utf-8");
         } catch (const Failure& e) {
             refuse(res, 400, e.what());
         }
