@@ -14,11 +14,11 @@
 #include "base/failure.h"
 #include "base/load_file.h"
 #include "base/replacing_file.h"
-#include "experiment/conditions.h"
 #include "experiment/measured_data.h"
 #include "network/value_change.h"
 #include "studio/access.h"
 #include "studio/band_runs.h"
+#include "studio/condition_runs.h"
 #include "studio/json_text.h"
 #include "studio/query_answers.h"
 #include "verify/stochastic/run_options.h"
@@ -356,18 +356,9 @@ void StudioServer::route() {
         if (bad || r.runs == 0 || r.runs > 100000)
             return refuse(res, 400, "runs is a whole number from 1 to 100000, horizon a positive number, seed a whole number");
         r.threads = std::max(1u, std::min(4u, std::thread::hardware_concurrency()));
-        // Conditions, one per line of the body, as quorvel-experiment's
-        // --condition: run after the network as shown, each with its
-        // changes on top of the page's.
         std::vector<Condition> conditions;
         try {
-            std::istringstream lines(req.body);
-            std::string line;
-            const Node* first = opened->condition->document->first_node();
-            while (std::getline(lines, line)) {
-                while (!line.empty() && (line.back() == '\r' || line.back() == ' ')) line.pop_back();
-                if (!line.empty()) conditions.push_back(parseConditionOption(line, first, "condition"));
-            }
+            conditions = readPageConditions(*opened, req.body);
         } catch (const Failure& e) {
             return refuse(res, 400, e.what());
         }
@@ -378,41 +369,16 @@ void StudioServer::route() {
             "application/x-ndjson", [this, opened, r, lock, conditions](std::size_t, httplib::DataSink& sink) {
                 auto last = std::chrono::steady_clock::now();
                 auto say = [&](const std::string& line) { return sink.write(line.data(), line.size()); };
-                const std::uint64_t total = r.runs * (1 + conditions.size());
-                std::uint64_t before = 0;
-                auto progress = [&](std::uint64_t done) {
+                auto progress = [&](std::uint64_t done, std::uint64_t total) {
                     const auto now = std::chrono::steady_clock::now();
-                    if (before + done < total && now - last < std::chrono::milliseconds(100)) return true;
+                    if (done < total && now - last < std::chrono::milliseconds(100)) return true;
                     last = now;
                     // A page that went away stops its runs.
-                    return say("{\"done\":" + std::to_string(before + done) + ",\"total\":" + std::to_string(total) + "}\n");
+                    return say("{\"done\":" + std::to_string(done) + ",\"total\":" + std::to_string(total) + "}\n");
                 };
                 std::string end;
                 try {
-                    const BandResult result = runBand(*opened->model(), opened->reactants, r, stop_, progress);
-                    std::vector<int> all(opened->reactants.size());
-                    for (std::size_t i = 0; i < all.size(); ++i) all[i] = static_cast<int>(i);
-                    end = "{\"band\":" + bandJson(result, all) + ",\"conditions\":[";
-                    before += r.runs;
-                    for (std::size_t c = 0; c < conditions.size() && result.done == r.runs; ++c) {
-                        std::vector<ValueChange> changes = opened->changes;
-                        changes.insert(changes.end(), conditions[c].changes.begin(), conditions[c].changes.end());
-                        ConditionModel model(opened->file->name);
-                        buildConditionModel(model, opened->file->bytes, changes, options_.templates);
-                        std::vector<std::string> present;
-                        std::vector<int> columns;
-                        for (const std::string& name : opened->reactants) {
-                            const bool has = model.compiled.find(name) >= 0;
-                            columns.push_back(has ? static_cast<int>(present.size()) : -1);
-                            if (has) present.push_back(name);
-                        }
-                        const BandResult runs = runBand(model.compiled, present, r, stop_, progress);
-                        if (runs.done < r.runs) break;
-                        end += std::string(c ? "," : "") + "{\"id\":" + jsonString(conditions[c].id) +
-                               ",\"band\":" + bandJson(runs, columns) + "}";
-                        before += r.runs;
-                    }
-                    end += "]}\n";
+                    end = runConditions(*opened, conditions, r, options_.templates, stop_, progress) + "\n";
                 } catch (const Failure& e) {
                     end = "{\"error\":" + jsonString(e.what()) + "}\n";
                 } catch (const std::bad_alloc&) {

@@ -413,7 +413,11 @@ try {
   // ---- refusals, over plain HTTP ----
   const p = studio.port;
   const t = studio.token;
+  // Sparse: the size counts, not the bytes on disk.
+  fs.closeSync(fs.openSync(path.join(folder, 'huge.xgmml'), 'w'));
+  fs.truncateSync(path.join(folder, 'huge.xgmml'), 100000000);
   const cases = [
+    { what: 'opening a network of 100 MB', method: 'POST', pathname: '/api/open?path=huge.xgmml&token=' + t, headers: { 'Content-Length': 0 }, status: 413, says: /100\.0 MB/ },
     { what: 'a request without the token', pathname: '/api/network', status: 403 },
     { what: 'a wrong token', pathname: '/api/network?token=' + '0'.repeat(32), status: 403 },
     { what: 'a foreign Host', pathname: '/api/network?token=' + t, headers: { Host: 'rebind.example:' + p }, status: 403 },
