@@ -150,9 +150,10 @@ void StudioServer::route() {
         return R::Unhandled;
     });
     s.set_error_handler([](const httplib::Request& req, httplib::Response& res) {
+        if (!res.body.empty()) return;  // a handler said why already
         if (res.status == 413)
             refuse(res, 413, tooLarge(std::strtoull(req.get_header_value("Content-Length").c_str(), nullptr, 10)));
-        else if (res.body.empty())
+        else
             refuse(res, res.status, "no such request");
     });
 
