@@ -8,6 +8,9 @@
 
 namespace quorvel::stochastic {
 
+class ShardRecorder;
+class ShardReplay;
+
 // Ctrl-C's flag, shared with the program's signal handler. While runs are
 // in progress it is Running and a Ctrl-C makes it Stopping: the runs end
 // and the answers cover those finished. Otherwise (Idle) a Ctrl-C ends
@@ -19,6 +22,9 @@ constexpr std::uint64_t defaultSeed = 1;
 
 struct RunOptions {
     bool enabled = true;         // false (--exact-only): no runs at all
+    // --simulator ode: simulate queries answered by the mean-field ODE
+    // (verify/ode/) instead of runs, Pr queries not checked.
+    bool meanField = false;
     std::uint64_t seed = defaultSeed;
     std::uint64_t runs = 0;      // --runs: for Pr and the E<> fallback; 0: chosen from epsilon and alpha
     double epsilon = 0.05;       // wanted half-width of a probability's interval
@@ -39,6 +45,11 @@ struct RunOptions {
     // fuzz harness sets it, so that one input cannot run for hours; the
     // command line leaves it unlimited.
     std::uint64_t firingBudget = std::numeric_limits<std::uint64_t>::max();
+    // A shard of a job split over processes (run_shards.h) makes only its
+    // block of each query's runs and records them, printing nothing; the
+    // merge makes no runs and takes every shard's instead.
+    ShardRecorder* recorder = nullptr;
+    ShardReplay* replay = nullptr;
 };
 
 }  // namespace quorvel::stochastic

@@ -23,6 +23,7 @@
 #include "verify/stochastic/random_stream.h"
 #include "verify/stochastic/run_batch.h"
 #include "verify/stochastic/run_count.h"
+#include "verify/stochastic/run_shards.h"
 #include "verify/stochastic/simulator.h"
 #include "verify/stochastic/stochastic_query.h"
 #include "verify/stochastic/trajectory_recorder.h"
@@ -99,6 +100,36 @@ StochasticEngine::StochasticEngine(const verify::Model& model, const RunOptions&
 
 Outcome StochasticEngine::simulate(const SimulateQuery& q, std::ostream& out) {
     const std::size_t number = simulations_++;
+    const std::size_t job = jobs_++;
+    const WatchIndex index(model_, q.watched);
+    FiringBudget budget(options_.firingBudget);
+    using Run = SimulatedRun;
+    auto makeRun = [&](std::uint64_t i) -> std::optional<Run> {
+        Simulator simulator(model_, tables_);
+        TrajectoryRecorder recorder(model_, q.watched, index, simulator);
+        RandomStream random(options_.seed, i);
+        const RunEnd end = simulator.run(random, q.horizon, recorder, options_.stop, budget.left());
+        if (!budget.spend(end) || end.interrupted) return std::nullopt;
+        return Run{recorder.finish(q.horizon), end.firings};
+    };
+    if (ShardRecorder* shard = options_.recorder) {
+        const ItemBlock block = shardBlock(q.runs, shard->shard());
+        shard->simulateBlock(job, q.runs, q.names.size(), block);
+        Progress progress(options_.progressFd, "simulate", block.size());
+        const std::uint64_t done = runBatch<Run>(
+            block.size(), options_.threads, options_.stop,
+            [&](std::uint64_t k) { return makeRun(block.begin + k); },
+            [&](std::uint64_t k, Run& run) {
+                shard->simulateRun(job, block.begin + k, run);
+                progress.update(k + 1);
+                return true;
+            });
+        progress.finish();
+        Outcome outcome;
+        outcome.interrupted = done < block.size();
+        return outcome;
+    }
+
     std::optional<ReplacingFile> csvFile;
     std::optional<CsvWriter> csv;
     if (!options_.csvPath.empty()) {
@@ -111,56 +142,53 @@ Outcome StochasticEngine::simulate(const SimulateQuery& q, std::ostream& out) {
         if (q.runs > 1) band.emplace(q.names.size(), q.runs, q.horizon);
     }
 
-    struct Run {
-        Trajectory trajectory;
-        std::uint64_t firings;
-    };
     // Each run's line per expression, as the runs come; the first run is
     // kept whole for a plot of one run.
     ExpressionText text(q.names.size());
     std::optional<Trajectory> first;
     std::uint64_t firings = 0;
-    const WatchIndex index(model_, q.watched);
     Progress progress(options_.progressFd, "simulate", q.runs);
-    FiringBudget budget(options_.firingBudget);
     const Clock start;
-    const std::uint64_t done = runBatch<Run>(
-        q.runs, options_.threads, options_.stop,
-        [&](std::uint64_t i) -> std::optional<Run> {
-            Simulator simulator(model_, tables_);
-            TrajectoryRecorder recorder(model_, q.watched, index, simulator);
-            RandomStream random(options_.seed, i);
-            const RunEnd end = simulator.run(random, q.horizon, recorder, options_.stop, budget.left());
-            if (!budget.spend(end) || end.interrupted) return std::nullopt;
-            return Run{recorder.finish(q.horizon), end.firings};
-        },
-        [&](std::uint64_t i, Run& run) {
-            firings += run.firings;
-            const Trajectory& t = run.trajectory;
-            if (csv) csv->write(i, t);
-            if (band) band->add(t);
-            for (std::size_t e = 0; e < q.names.size(); ++e) {
-                std::string& line = text.text(e);
-                line += '[';
-                line += std::to_string(i);
-                line += "]:";
-                for (std::size_t row = 0; row < t.rows(); ++row) {
-                    const double v = t.row(row)[e];
-                    // A point where this expression changed, and the run's ends.
-                    if (row > 0 && row + 1 < t.rows() && v == t.row(row - 1)[e]) continue;
-                    line += " (";
-                    appendNumber(line, t.times[row]);
-                    line += ',';
-                    appendNumber(line, v);
-                    line += ')';
-                }
-                line += '\n';
-                text.keep(e);
+    auto takeRun = [&](std::uint64_t i, Run& run) {
+        firings += run.firings;
+        const Trajectory& t = run.trajectory;
+        if (csv) csv->write(i, t);
+        if (band) band->add(t);
+        for (std::size_t e = 0; e < q.names.size(); ++e) {
+            std::string& line = text.text(e);
+            line += '[';
+            line += std::to_string(i);
+            line += "]:";
+            for (std::size_t row = 0; row < t.rows(); ++row) {
+                const double v = t.row(row)[e];
+                // A point where this expression changed, and the run's ends.
+                if (row > 0 && row + 1 < t.rows() && v == t.row(row - 1)[e]) continue;
+                line += " (";
+                appendNumber(line, t.times[row]);
+                line += ',';
+                appendNumber(line, v);
+                line += ')';
             }
-            if (i == 0) first = std::move(run.trajectory);
-            progress.update(i + 1);
-            return true;
-        });
+            line += '\n';
+            text.keep(e);
+        }
+        if (i == 0) first = std::move(run.trajectory);
+        progress.update(i + 1);
+        return true;
+    };
+    std::uint64_t done = 0;
+    if (options_.replay) {
+        // The shards' runs, in run order, taken as this process's own would be.
+        const ShardedJob& shards = options_.replay->take(job, ShardedKind::Simulate, q.runs, q.names.size());
+        Run run;
+        for (const SimulatedBlock& block : shards.simulated)
+            for (std::size_t k = 0; k < block.size(); ++k, ++done) {
+                block.copyRun(k, run);
+                takeRun(done, run);
+            }
+    } else {
+        done = runBatch<Run>(q.runs, options_.threads, options_.stop, makeRun, takeRun);
+    }
     progress.finish();
     // The CSV holds the runs finished, as the answer does, or is not written.
     if (csvFile) csvFile->commit();
@@ -205,28 +233,48 @@ Outcome StochasticEngine::probability(const ProbabilityQuery& q, std::ostream& o
         bool success;
         std::uint64_t firings;
     };
+    const std::size_t job = jobs_++;
     std::uint64_t successes = 0;
     std::uint64_t firings = 0;
     const WatchIndex index(model_, {q.formula});
-    Progress progress(options_.progressFd, "Pr", wanted);
     FiringBudget budget(options_.firingBudget);
+    auto makeRun = [&](std::uint64_t i) -> std::optional<Run> {
+        Simulator simulator(model_, tables_);
+        FormulaWatch watch(model_, q.formula, !q.always, index, simulator);
+        RandomStream random(options_.seed, i);
+        const RunEnd end = simulator.run(random, q.horizon, watch, options_.stop, budget.left());
+        if (!budget.spend(end) || end.interrupted) return std::nullopt;
+        return Run{watch.seen() != q.always, end.firings};
+    };
+    // The counts are whole numbers, so the shards' sums add up to the
+    // one-machine job's in any order.
+    const ItemBlock block = options_.recorder ? shardBlock(wanted, options_.recorder->shard()) : ItemBlock{0, wanted};
+    Progress progress(options_.progressFd, "Pr", block.size());
     const Clock start;
-    const std::uint64_t done = runBatch<Run>(
-        wanted, options_.threads, options_.stop,
-        [&](std::uint64_t i) -> std::optional<Run> {
-            Simulator simulator(model_, tables_);
-            FormulaWatch watch(model_, q.formula, !q.always, index, simulator);
-            RandomStream random(options_.seed, i);
-            const RunEnd end = simulator.run(random, q.horizon, watch, options_.stop, budget.left());
-            if (!budget.spend(end) || end.interrupted) return std::nullopt;
-            return Run{watch.seen() != q.always, end.firings};
-        },
-        [&](std::uint64_t i, Run& run) {
-            successes += run.success;
-            firings += run.firings;
-            progress.update(i + 1);
-            return true;
-        });
+    std::uint64_t done = 0;
+    if (options_.replay) {
+        const ShardedJob& shards = options_.replay->take(job, ShardedKind::Probability, wanted);
+        successes = shards.successes;
+        firings = shards.firings;
+        done = wanted;
+    } else {
+        done = runBatch<Run>(
+            block.size(), options_.threads, options_.stop,
+            [&](std::uint64_t k) { return makeRun(block.begin + k); },
+            [&](std::uint64_t k, Run& run) {
+                successes += run.success;
+                firings += run.firings;
+                progress.update(k + 1);
+                return true;
+            });
+    }
+    if (ShardRecorder* shard = options_.recorder) {
+        progress.finish();
+        if (done == block.size()) shard->probability(job, wanted, block, successes, firings);
+        Outcome outcome;
+        outcome.interrupted = done < block.size();
+        return outcome;
+    }
     progress.finish();
 
     Outcome outcome;
@@ -249,53 +297,71 @@ Outcome StochasticEngine::probability(const ProbabilityQuery& q, std::ostream& o
 
 Outcome StochasticEngine::reach(const verify::Program& goal, std::ostream& out) {
     const std::uint64_t wanted = options_.runs ? options_.runs : options_.reachRuns;
+    const std::size_t job = jobs_++;
     struct Run {
         bool reached;
         double when;
         std::uint64_t firings;
     };
-    std::optional<Run> found;
-    std::uint64_t foundIndex = 0;
+    const ItemBlock block = options_.recorder ? shardBlock(wanted, options_.recorder->shard()) : ItemBlock{0, wanted};
+    // The first run in order that reaches the goal or fails decides, as
+    // the runs of the block come.
+    ReachShare share;
     const WatchIndex index(model_, {goal});
-    Progress progress(options_.progressFd, "E<> by runs", wanted);
+    Progress progress(options_.progressFd, "E<> by runs", block.size());
     std::uint64_t done = 0;
-    try {
-        done = runBatch<Run>(
-            wanted, options_.threads, options_.stop,
-            [&](std::uint64_t i) -> std::optional<Run> {
-                Simulator simulator(model_, tables_);
-                FormulaWatch watch(model_, goal, true, index, simulator);
-                RandomStream random(options_.seed, i);
-                const RunEnd end =
-                    simulator.run(random, std::numeric_limits<double>::infinity(), watch, options_.stop,
-                                  options_.reachFirings);
-                if (end.interrupted) return std::nullopt;
-                return Run{watch.seen(), watch.when(), end.firings};
-            },
-            [&](std::uint64_t i, Run& run) {
-                progress.update(i + 1);
-                if (!run.reached) return true;
-                found = run;
-                foundIndex = i;
-                return false;
-            });
-    } catch (const Failure& e) {
-        // A model the runs cannot make leaves the answer as the search left
-        // it, with the reason.
-        progress.finish();
-        reachFailure_ = e.what();
-        return Outcome{};
+    if (options_.replay) {
+        share = options_.replay->take(job, ShardedKind::Reach, wanted).reach;
+        done = share.found ? share.run + 1 : wanted;
+    } else {
+        try {
+            done = runBatch<Run>(
+                block.size(), options_.threads, options_.stop,
+                [&](std::uint64_t k) -> std::optional<Run> {
+                    Simulator simulator(model_, tables_);
+                    FormulaWatch watch(model_, goal, true, index, simulator);
+                    RandomStream random(options_.seed, block.begin + k);
+                    const RunEnd end = simulator.run(random, std::numeric_limits<double>::infinity(), watch,
+                                                     options_.stop, options_.reachFirings);
+                    if (end.interrupted) return std::nullopt;
+                    return Run{watch.seen(), watch.when(), end.firings};
+                },
+                [&](std::uint64_t k, Run& run) {
+                    progress.update(k + 1);
+                    if (!run.reached) return true;
+                    share.found = true;
+                    share.run = block.begin + k;
+                    share.when = run.when;
+                    share.firings = run.firings;
+                    return false;
+                });
+        } catch (const Failure& e) {
+            share.failure = e.what();
+        }
     }
     progress.finish();
+    const bool interrupted = !share.decided() && done < block.size();
+    if (ShardRecorder* shard = options_.recorder) {
+        if (!interrupted) shard->reach(job, wanted, block, share);
+        Outcome outcome;
+        outcome.interrupted = interrupted;
+        return outcome;
+    }
+    if (share.failure) {
+        // A model the runs cannot make leaves the answer as the search left
+        // it, with the reason.
+        reachFailure_ = *share.failure;
+        return Outcome{};
+    }
     reachRunsDone_ = done;
     reachFailure_.clear();
     Outcome outcome;
-    outcome.interrupted = !found && done < wanted;
-    if (found) {
+    outcome.interrupted = interrupted;
+    if (share.found) {
         outcome.reached = true;
-        out << " -- Formula is satisfied (by a stochastic run, which is a path of the model: run " << foundIndex
-            << " of seed " << options_.seed << " reached it at time " << numberText(found->when) << " after "
-            << found->firings << " firings; the exact search had run out of budget).\n";
+        out << " -- Formula is satisfied (by a stochastic run, which is a path of the model: run " << share.run
+            << " of seed " << options_.seed << " reached it at time " << numberText(share.when) << " after "
+            << share.firings << " firings; the exact search had run out of budget).\n";
     }
     return outcome;
 }

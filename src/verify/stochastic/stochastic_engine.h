@@ -40,6 +40,7 @@ private:
     const RunOptions& options_;
     RaceTables tables_;
     std::size_t simulations_ = 0;
+    std::size_t jobs_ = 0;  // the pieces of work given so far, as shards number them
     std::uint64_t reachRunsDone_ = 0;
     std::string reachFailure_;
 };
