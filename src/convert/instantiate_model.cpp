@@ -41,6 +41,7 @@ void reactionLoop(const Network& network, Model& model, const TemplateSet* templ
     const std::vector<const Node*>& edges = network.edges;
     // At most one process per edge: filled without ever being copied.
     model.processNames.reserve(edges.size());
+    model.processEdges.reserve(edges.size());
 
     for (std::size_t index = 0; index < edges.size(); ++index) {
         const Node* edge = edges[index];
@@ -72,6 +73,7 @@ void reactionLoop(const Network& network, Model& model, const TemplateSet* templ
         }
         ++counter;
         model.processNames.push_back(processName(static_cast<std::size_t>(counter)));
+        model.processEdges.push_back(edge);
 
         checkIncrement(edge, type, inc, activation);
         if (!scenario) {
