@@ -50,6 +50,19 @@ for n in 3 50; do
   rm -f band.svg
 done
 
+# The query kinds made by runs beyond simulate and Pr: a sequential test
+# and E[max] (made whole by the merge), two probabilities compared, the
+# summary of a simulate, under each method.
+printf 'Pr[<=50](<> ERK >= 3) >= 0.5\nPr[<=50](<> ERK >= 3)\nE[<=50; 200](max: ERK)\nPr[<=50](<> ERK >= 3) >= Pr[<=50](<> MEK >= 3)\nsimulate 30 [<=20] { ERK }\n' > kinds.q
+for method in runs auto; do
+  kinds_args=(model.xml kinds.q --method "$method" --summary --grid 5 --delta 0.02)
+  "$verify" "${kinds_args[@]}" > "kinds.$method.one" || bad "the kinds job ($method) on one machine: status $?"
+  mkdir -p "k$method"
+  for i in 0 1 2; do "$verify" "${kinds_args[@]}" --shard "$i/3" --partial "k$method/$i.partial" || bad "kinds shard $i/3 ($method)"; done
+  "$merge" k$method/*.partial > "k$method/answers" || bad "kinds merge ($method): status $?"
+  cmp -s "kinds.$method.one" "k$method/answers" || bad "kinds job ($method) of 3 shards: the answers differ"
+done
+
 # A model whose runs fail: an E<> tried by runs keeps the reason, merged as
 # on one machine; a simulate query's failure ends every shard as it ends
 # the job (status 4, the same message) and leaves no partial file.

@@ -21,7 +21,10 @@ prefix=$tmp/opt-quorvel
 "$cmake" --install "$build" --prefix "$prefix" >"$tmp/install.log" 2>&1 ||
     { cat "$tmp/install.log"; echo "FAIL: cmake --install"; exit 1; }
 
-for program in quorvel quorvel-verify quorvel-check quorvel-import quorvel-sbml quorvel-merge quorvel-experiment; do
+programs=(quorvel quorvel-verify quorvel-check quorvel-import quorvel-sbml quorvel-merge quorvel-experiment)
+# The studio is built only where npm is.
+[ -x "$build/quorvel-studio" ] && programs+=(quorvel-studio)
+for program in "${programs[@]}"; do
     [ -x "$prefix/bin/$program" ] || fail "$program is not installed"
     page=$prefix/share/man/man1/$program.1
     [ -f "$page" ] || { fail "no man page $program.1"; continue; }

@@ -155,7 +155,8 @@ Arguments readArguments(const CommandLine& line) {
     // The merge answers with the options the job's description carries
     // (verify/answer/verify_job.h); one it does not carry would be lost.
     // --stats is one: times measure one process, not the job.
-    static const char* const carried[] = {"--trace", "--max-states", "--runs", "--epsilon", "--alpha", "--seed",
+    static const char* const carried[] = {"--trace", "--max-states", "--method", "--precision", "--delta", "--beta",
+                                          "--summary", "--grid", "--runs", "--epsilon", "--alpha", "--seed",
                                           "--jobs", "--csv", "--plot", "--reach-runs", "--reach-firings",
                                           "--exact-only", "--shard", "--partial"};
     for (const Argument& arg : line.arguments) {
@@ -239,7 +240,7 @@ int runVerify(int argc, char** argv, std::ostream& out, std::ostream& err, std::
         verify::refuseEmptyModel(model, args.queries);
         verify::Model compiled = verify::readModel(model);
         if (!args.queries) {
-            verify::Reachability check(compiled);  // refuses what the exact engine cannot store
+            verify::refuseUnstorable(compiled);  // what the exact engine would refuse, without building it
             out << printable(model.path()) << ": the model is in the subset the built-in engine runs ("
                 << compiled.processes.size() << " processes, " << compiled.transitions.size() << " transitions, "
                 << compiled.variables.size() - compiled.processes.size() << " variables)\n";

@@ -133,6 +133,8 @@ Answered answerComparison(Engines& engines, const stochastic::ProbabilityQuery& 
         return Answered::NotChecked;
     }
     stochastic::StochasticEngine& runs = engines.runs();
+    // A shard leaves the two estimates to the merge, which makes them whole.
+    if (runs.recordingShard()) return Answered::Stochastic;
     const std::uint64_t wanted = runs.wantedRuns();
     // The second probability's runs have streams of their own.
     const stochastic::Estimate a = runs.estimate(query, place, wanted);

@@ -15,6 +15,23 @@ void key(std::string& out, const char* name) {
     out += "\":";
 }
 
+const char* methodName(Method method) {
+    switch (method) {
+    case Method::Exact: return "exact";
+    case Method::Runs: return "runs";
+    case Method::Auto: break;
+    }
+    return "auto";
+}
+
+Method readMethod(JsonReader& r) {
+    const std::string method = r.string();
+    if (method == "exact") return Method::Exact;
+    if (method == "runs") return Method::Runs;
+    if (method != "auto") r.fail("expected exact, runs or auto");
+    return Method::Auto;
+}
+
 }  // namespace
 
 std::string fileDigest(const Source& file) {
@@ -33,11 +50,18 @@ VerifyJob describeJob(const Source& model, const std::string& modelDigest, const
     job.queriesHash = queriesDigest;
     job.options.trace = options.trace;
     job.options.maxStates = options.maxStates;
+    job.options.method = options.method;
+    job.options.precision = options.precision;
+    job.options.grid = options.grid;
     job.runs.enabled = runs.enabled;
     job.runs.seed = runs.seed;
     job.runs.runs = runs.runs;
     job.runs.epsilon = runs.epsilon;
     job.runs.alpha = runs.alpha;
+    job.runs.delta = runs.delta;
+    job.runs.beta = runs.beta;
+    job.runs.summary = runs.summary;
+    job.runs.grid = runs.grid;
     job.runs.csvPath = runs.csvPath;
     job.runs.plotPath = runs.plotPath;
     job.runs.modelName = runs.modelName;
@@ -71,6 +95,18 @@ std::string jobText(const VerifyJob& job) {
     appendJsonNumber(out, job.runs.epsilon);
     key(out, "alpha");
     appendJsonNumber(out, job.runs.alpha);
+    key(out, "method");
+    appendJsonString(out, methodName(job.options.method));
+    key(out, "precision");
+    appendJsonNumber(out, job.options.precision);
+    key(out, "delta");
+    appendJsonNumber(out, job.runs.delta);
+    key(out, "beta");
+    appendJsonNumber(out, job.runs.beta);
+    key(out, "summary");
+    out += job.runs.summary ? "true" : "false";
+    key(out, "grid");
+    appendJsonCount(out, job.runs.grid);
     key(out, "csv");
     appendJsonString(out, job.runs.csvPath);
     key(out, "plot");
@@ -109,6 +145,12 @@ VerifyJob readJob(std::string_view text) {
         else if (k == "runs") job.runs.runs = r.count();
         else if (k == "epsilon") job.runs.epsilon = r.number();
         else if (k == "alpha") job.runs.alpha = r.number();
+        else if (k == "method") job.options.method = readMethod(r);
+        else if (k == "precision") job.options.precision = r.number();
+        else if (k == "delta") job.runs.delta = r.number();
+        else if (k == "beta") job.runs.beta = r.number();
+        else if (k == "summary") job.runs.summary = flag();
+        else if (k == "grid") job.options.grid = job.runs.grid = static_cast<std::size_t>(r.count());
         else if (k == "csv") job.runs.csvPath = r.string();
         else if (k == "plot") job.runs.plotPath = r.string();
         else if (k == "plot-name") job.runs.modelName = r.string();
@@ -117,7 +159,7 @@ VerifyJob readJob(std::string_view text) {
         else --seen, r.value();
     }
     r.finish();
-    if (seen != 16) throw Failure(FailureCause::Content, "the job lacks some of its keys", text.data());
+    if (seen != 22) throw Failure(FailureCause::Content, "the job lacks some of its keys", text.data());
     return job;
 }
 

@@ -64,6 +64,11 @@ struct Enumeration {
 // word, and only without deadlock in the goal.
 enum class SearchLoop { Fastest, General };
 
+// Throws Failure (Content) when the model assigns a double on a
+// transition: the exact engine stores no doubles. What Reachability's
+// constructor refuses, without building the engine.
+void refuseUnstorable(const Model& model);
+
 class Reachability {
 public:
     // Throws Failure (Content) when the model assigns a double on a

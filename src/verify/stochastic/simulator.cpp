@@ -1,5 +1,6 @@
 #include "verify/stochastic/simulator.h"
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 
@@ -91,6 +92,54 @@ void Simulator::fireFrom(std::uint32_t index, std::size_t from) {
     }
 }
 
+void Simulator::refreshWide(const StepEntry& s) {
+    const ReaderRange* ranges = tables_.ranges.data();
+    try {
+        if (s.rateRanges) {
+            const std::uint32_t* readers = tables_.rateReaders.data();
+            for (const ReaderRange *r = ranges + s.rates, *e = r + s.rateRanges; r != e; ++r)
+                for (std::uint32_t i = r->begin; i != r->end; ++i) rates_.set(readers[i], rateOf(readers[i]));
+        } else {
+            const std::uint32_t* after = s.ratesIn(tables_.rateAfter.data());
+            for (const std::uint32_t *q = after, *e = q + s.rateCount; q != e; ++q) rates_.set(*q, rateOf(*q));
+        }
+        if (s.checkRanges) {
+            const std::uint32_t* readers = tables_.checkReaders.data();
+            for (const ReaderRange *r = ranges + s.checks, *e = r + s.checkRanges; r != e; ++r)
+                for (std::uint32_t i = r->begin; i != r->end; ++i) check(readers[i]);
+        } else {
+            for (const std::uint32_t *q = tables_.checkAfter.data() + s.checks, *e = q + s.checkCount; q != e; ++q)
+                check(*q);
+        }
+    } catch (const Failure&) {
+        // The rates and checks are functions of the state alone: going
+        // over them again in order meets the first failure of that order.
+        refreshInOrder(s);
+        throw;
+    }
+}
+
+void Simulator::refreshInOrder(const StepEntry& s) {
+    auto inOrder = [&](bool wide, std::uint32_t at, std::uint32_t count, const std::vector<std::uint32_t>& readers,
+                       const std::uint32_t* list) {
+        ordered_.clear();
+        if (wide) {
+            for (const ReaderRange *r = tables_.ranges.data() + at, *e = r + count; r != e; ++r)
+                ordered_.insert(ordered_.end(), readers.begin() + r->begin, readers.begin() + r->end);
+            std::sort(ordered_.begin(), ordered_.end());
+            ordered_.erase(std::unique(ordered_.begin(), ordered_.end()), ordered_.end());
+        } else {
+            ordered_.assign(list, list + count);
+        }
+    };
+    inOrder(s.rateRanges != 0, s.rates, s.rateRanges ? s.rateRanges : s.rateCount, tables_.rateReaders,
+            s.rateRanges ? nullptr : s.ratesIn(tables_.rateAfter.data()));
+    for (std::uint32_t q : ordered_) rates_.set(q, rateOf(q));
+    inOrder(s.checkRanges != 0, s.checks, s.checkRanges ? s.checkRanges : s.checkCount, tables_.checkReaders,
+            s.checkRanges ? nullptr : tables_.checkAfter.data() + s.checks);
+    for (std::uint32_t q : ordered_) check(q);
+}
+
 bool Simulator::deadlocked(const verify::State& state) {
     for (std::size_t p = 0; p < model_.processes.size(); ++p) {
         for (std::uint32_t t : model_.processes[p].outgoing[static_cast<std::size_t>(state.ints[tables_.records[p].locationSlot])]) {
@@ -167,18 +216,22 @@ RunEnd Simulator::run(RandomStream& random, double horizon, RunObserver& observe
         const StepEntry& step = steps[slot];
         fire(step);
         ++end.firings;
-        // The records are scattered over the table: ask for all of them
-        // before the first is needed, so that their misses overlap (a
-        // small table stays in the cache, and the asking would only cost).
-        const std::uint32_t* after = step.ratesIn(rateAfter);
-        for (const std::uint32_t *q = after, *e = prefetch ? q + step.rateCount : q; q != e; ++q) {
-            const RateRecord* r = records + *q;
-            __builtin_prefetch(r);
-            __builtin_prefetch(reinterpret_cast<const char*>(r) + 64);
-            rates_.prefetch(*q);
+        if (step.wide()) {
+            refreshWide(step);
+        } else {
+            // The records are scattered over the table: ask for all of them
+            // before the first is needed, so that their misses overlap (a
+            // small table stays in the cache, and the asking would only cost).
+            const std::uint32_t* after = step.ratesIn(rateAfter);
+            for (const std::uint32_t *q = after, *e = prefetch ? q + step.rateCount : q; q != e; ++q) {
+                const RateRecord* r = records + *q;
+                __builtin_prefetch(r);
+                __builtin_prefetch(reinterpret_cast<const char*>(r) + 64);
+                rates_.prefetch(*q);
+            }
+            for (const std::uint32_t *q = after, *e = q + step.rateCount; q != e; ++q) rates_.set(*q, rateOf(*q));
+            for (const std::uint32_t *q = checkAfter + step.checks, *e = q + step.checkCount; q != e; ++q) check(*q);
         }
-        for (const std::uint32_t *q = after, *e = q + step.rateCount; q != e; ++q) rates_.set(*q, rateOf(*q));
-        for (const std::uint32_t *q = checkAfter + step.checks, *e = q + step.checkCount; q != e; ++q) check(*q);
 
         if (observer.observe(time, state_, chosen)) {
             end.time = time;

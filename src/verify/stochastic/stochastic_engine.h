@@ -41,6 +41,8 @@ public:
 
     // `wanted` runs of the query from the streams of (seed, batch, i).
     Estimate estimate(const ProbabilityQuery& query, std::uint64_t batch, std::uint64_t wanted);
+    // Whether the runs go to a shard's partial file rather than to answers.
+    bool recordingShard() const { return options_.recorder != nullptr; }
     // The runs of a Pr query: --runs, or from --epsilon and --alpha.
     std::uint64_t wantedRuns() const;
 
