@@ -9,7 +9,6 @@ namespace quorvel::experiment {
 namespace {
 
 constexpr double confidence = 0.95;
-constexpr double normalQuantile = 1.959963984540054;  // of 0.975
 
 }  // namespace
 
@@ -52,7 +51,10 @@ Readout readout(const LevelStatistics& statistics, std::size_t observable, const
     const LevelHistogram& maxima = statistics.maxima(observable);
     const std::uint64_t n = maxima.total();
     r.meanMax = maxima.mean();
-    const double margin = n > 0 ? normalQuantile * maxima.sd() / std::sqrt(static_cast<double>(n)) : 0;
+    // Student's t, as quorvel-verify's E[<=T; N](max: e) answers it.
+    const double margin =
+        n > 1 ? stochastic::studentQuantile(static_cast<double>(n - 1), 1 - confidence) * maxima.sd() / std::sqrt(static_cast<double>(n))
+              : 0;
     r.meanMaxLow = r.meanMax - margin;
     r.meanMaxHigh = r.meanMax + margin;
     if (threshold && n > 0) {

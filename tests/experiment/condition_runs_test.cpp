@@ -96,8 +96,9 @@ TEST(Readouts, FollowFromTheMeanOnTheGridAndTheRunsMaxima) {
     EXPECT_DOUBLE_EQ(r.final, 3);
     EXPECT_DOUBLE_EQ(r.meanMax, 4.75);
     const double sd = std::sqrt((1.25 * 1.25 + 2.25 * 2.25 + 2.75 * 2.75 + 0.75 * 0.75) / 3);
-    EXPECT_NEAR(r.meanMaxHigh - r.meanMax, 1.959963984540054 * sd / 2, 1e-12);
-    EXPECT_NEAR(r.meanMax - r.meanMaxLow, 1.959963984540054 * sd / 2, 1e-12);
+    // Student's t of 3 degrees at 95%, from tables.
+    EXPECT_NEAR(r.meanMaxHigh - r.meanMax, 3.182446305284263 * sd / 2, 1e-9);
+    EXPECT_NEAR(r.meanMax - r.meanMaxLow, 3.182446305284263 * sd / 2, 1e-9);
     ASSERT_TRUE(r.pThreshold);
     EXPECT_DOUBLE_EQ(*r.pThreshold, 0.5);  // two of four maxima reach 5
     const stochastic::Interval i = stochastic::clopperPearson(2, 4, 0.95);
