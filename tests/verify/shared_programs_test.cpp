@@ -1,7 +1,8 @@
 // Labels of one form take the program compiled for the first of them with
 // their own slots: every program is the one compiling the label alone
 // gives, also where the form's variables are folded, repeated, doubles,
-// locals or constants.
+// locals or constants, and where a label of other doubles' values takes
+// only the tree of one parsed before.
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -104,6 +105,13 @@ TEST(SharedPrograms, EveryProgramIsTheOneItsLabelCompilesToAlone) {
         {"x", "y"}, {"y", "z"}, {"z", "z"}, {"x", "c"}, {"x", "d"}, {"c", "y"}, {"n", "x"}, {"K", "y"}, {"y", "x"}};
     for (const auto& [a, b] : bindings)
         reactions.push_back({with(product, a, b), with(test, a, b), "x = x + (1), y = y - 1, z = (z + 1) % 100"});
+    // Of the same tokens but for the doubles' values: another program.
+    std::string other = product;
+    other.replace(other.find("1.5 * 0.25"), 10, "3.0 * 0.5");
+    for (const auto& [a, b] : {std::pair<std::string, std::string>{"y", "x"}, {"z", "c"}, {"x", "x"}})
+        reactions.push_back({with(other, a, b), with(test, a, b), "x = x + (1), y = y - 1, z = (z + 1) % 100"});
+    reactions.push_back({"r > 0.5 ? r : 0.25", "r > 0.5 && x > 1", "r = r * 0.5"});
+    reactions.push_back({"r > 0.75 ? r : 0.125", "r > 0.75 && y > 1", "r = r * 0.5"});
     reactions.push_back({"on ? r * 2.0 : 0.5", "off || x > 1", "r = r * 0.5, on = !on"});
     reactions.push_back({"off ? r * 2.0 : 0.5", "on || y > 1", "r = r + 1.0, off = !off"});
     reactions.push_back({"r * 2.0", "n > 0 && x != 3", "x = 1"});

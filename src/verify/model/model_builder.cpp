@@ -303,13 +303,18 @@ private:
     // Streamed, a rate or guard is parsed only when no label of its form
     // was compiled before (shared_programs.h).
     Program shared(const PlacedText& text, const char* label, const Scope& scope, Wanted wanted) {
-        return shared_.program(text, scope, model_, wanted, [&](std::vector<Token> list) {
-            TokenStream in(text, std::move(list));
-            std::unique_ptr<Expr> e = parseExpression(in);
-            endOfLabel(in, label);
-            CompileContext c{scope, model_, text, false};
-            return SharedPrograms::Compiled{compileExpression(*e, c, wanted), e->offset};
-        });
+        return shared_.program(
+            text, scope, model_, wanted,
+            [&](std::vector<Token> list) {
+                TokenStream in(text, std::move(list));
+                std::unique_ptr<Expr> e = parseExpression(in);
+                endOfLabel(in, label);
+                return e;
+            },
+            [&](const Expr& e) {
+                CompileContext c{scope, model_, text, false};
+                return compileExpression(e, c, wanted);
+            });
     }
 
     void note(const Program& p) { model_.maxStack = std::max(model_.maxStack, p.maxStack); }

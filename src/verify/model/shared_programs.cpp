@@ -73,12 +73,53 @@ std::optional<std::size_t> variableAt(const Instruction& i, const std::vector<st
     return found;
 }
 
+// The tree's names and doubles with the tokens they were read from; false
+// when one is not found as such a token.
+bool findLeaves(Expr* e, const std::vector<Token>& tokens, const PlacedText& text,
+                std::vector<std::pair<Expr*, std::uint32_t>>& leaves) {
+    if (!e) return true;
+    if (e->kind == ExprKind::Name || e->kind == ExprKind::Double) {
+        const TokenKind kind = e->kind == ExprKind::Name ? TokenKind::Name : TokenKind::Double;
+        auto t = std::find_if(tokens.begin(), tokens.end(), [&](const Token& t) { return t.offset == e->offset; });
+        if (t == tokens.end() || t->kind != kind) return false;
+        if (kind == TokenKind::Name && spelling(text, *t) != e->name) return false;
+        leaves.emplace_back(e, static_cast<std::uint32_t>(t - tokens.begin()));
+        return true;
+    }
+    if (e->kind == ExprKind::Member) return false;
+    return findLeaves(e->a.get(), tokens, text, leaves) && findLeaves(e->b.get(), tokens, text, leaves) &&
+           findLeaves(e->c.get(), tokens, text, leaves);
+}
+
 }  // namespace
 
+const Expr& SharedPrograms::parsed(std::vector<Token>& tokens, const PlacedText& text, const Parse& parse,
+                                   std::unique_ptr<Expr>& owned) {
+    auto it = trees_.find(treeKey_);
+    if (it != trees_.end()) {
+        Tree& tree = it->second;
+        for (auto& [leaf, token] : tree.leaves) {
+            if (leaf->kind == ExprKind::Name) leaf->name.assign(spelling(text, tokens[token]));
+            else leaf->real = tokens[token].real;
+        }
+        tree.root->offset = tokens[tree.rootToken].offset;
+        return *tree.root;
+    }
+    std::vector<Token> kept = tokens;
+    owned = parse(std::move(kept));
+    Tree tree;
+    auto root = std::find_if(tokens.begin(), tokens.end(), [&](const Token& t) { return t.offset == owned->offset; });
+    if (root == tokens.end() || !findLeaves(owned.get(), tokens, text, tree.leaves)) return *owned;
+    tree.rootToken = static_cast<std::uint32_t>(root - tokens.begin());
+    tree.root = std::move(owned);
+    return *trees_.emplace(treeKey_, std::move(tree)).first->second.root;
+}
+
 Program SharedPrograms::program(const PlacedText& text, const Scope& scope, const Model& model, Wanted wanted,
-                                const Compile& compile) {
+                                const Parse& parse, const Compile& compile) {
     std::vector<Token> tokens = tokenize(text);
     key_.clear();
+    treeKey_.clear();
     spellings_.clear();
     variables_.clear();
     append(key_, wanted);
@@ -91,8 +132,10 @@ Program SharedPrograms::program(const PlacedText& text, const Scope& scope, cons
             break;
         }
         append(key_, t.kind);
+        append(treeKey_, t.kind);
         if (t.kind == TokenKind::Integer) {
             append(key_, t.integer);
+            append(treeKey_, t.integer);
         } else if (t.kind == TokenKind::Double) {
             append(key_, t.real);
         } else if (t.kind == TokenKind::Name) {
@@ -107,6 +150,7 @@ Program SharedPrograms::program(const PlacedText& text, const Scope& scope, cons
                     variables_.push_back(s->index);
                 }
                 const Variable& v = model.variables[s->index];
+                treeKey_ += 'V';
                 key_ += 'V';
                 append(key_, number);
                 append(key_, v.kind);
@@ -120,6 +164,9 @@ Program SharedPrograms::program(const PlacedText& text, const Scope& scope, cons
                 key_ += 'N';
                 append(key_, static_cast<std::uint32_t>(spelled.size()));
                 key_ += spelled;
+                treeKey_ += 'N';
+                append(treeKey_, static_cast<std::uint32_t>(spelled.size()));
+                treeKey_ += spelled;
                 key_ += s ? 'S' : '-';
                 if (s) {
                     append(key_, s->kind);
@@ -130,28 +177,28 @@ Program SharedPrograms::program(const PlacedText& text, const Scope& scope, cons
             }
         }
     }
-    if (!shareable) return compile(std::move(tokens)).program;
+    if (!shareable) return compile(*parse(std::move(tokens)));
 
     auto it = forms_.find(key_);
     if (it == forms_.end()) {
-        std::vector<std::uint32_t> offsets;
-        offsets.reserve(tokens.size());
-        for (const Token& t : tokens) offsets.push_back(t.offset);
-        Compiled compiled = compile(std::move(tokens));
+        std::unique_ptr<Expr> owned;
+        const Expr& expression = parsed(tokens, text, parse, owned);
+        Program compiled = compile(expression);
         Form form;
         form.variables = variables_;
-        auto root = std::find(offsets.begin(), offsets.end(), compiled.offset);
-        bool keep = root != offsets.end();
-        for (std::uint32_t read : compiled.program.reads)
+        auto root = std::find_if(tokens.begin(), tokens.end(),
+                                 [&](const Token& t) { return t.offset == expression.offset; });
+        bool keep = root != tokens.end();
+        for (std::uint32_t read : compiled.reads)
             keep = keep && std::count(form.variables.begin(), form.variables.end(), read) == 1;
-        for (const Instruction& i : compiled.program.code)
+        for (const Instruction& i : compiled.code)
             if (keep && readsSlot(i.op)) keep = variableAt(i, form.variables, model).has_value();
         if (keep) {
-            form.rootToken = static_cast<std::uint32_t>(root - offsets.begin());
-            form.program = compiled.program;
+            form.rootToken = static_cast<std::uint32_t>(root - tokens.begin());
+            form.program = compiled;
             forms_.emplace(key_, std::move(form));
         }
-        return std::move(compiled.program);
+        return compiled;
     }
 
     const Form& form = it->second;
