@@ -38,8 +38,8 @@ NumberLiteral scanNumberLiteral(std::string_view text) {
         n.real = true;
     }
     n.length = i;
-    const std::string spelled(text.substr(0, i));
     if (n.real) {
+        const std::string spelled(text.substr(0, i));
         n.value = std::strtod(spelled.c_str(), nullptr);
         n.beyondRange = std::isinf(n.value);
     } else if (digits - std::min(digits, text.find_first_not_of('0')) > 10) {
@@ -47,7 +47,10 @@ NumberLiteral scanNumberLiteral(std::string_view text) {
         // before a value is formed, which could overflow.
         n.beyondRange = true;
     } else {
-        n.integer = std::strtoll(spelled.c_str(), nullptr, 10);
+        // At most 10 significant digits: no overflow in 64 bits.
+        std::int64_t value = 0;
+        for (std::size_t k = 0; k < digits; ++k) value = value * 10 + (text[k] - '0');
+        n.integer = value;
         n.beyondRange = n.integer > intLiteralLimit;
     }
     return n;

@@ -2,6 +2,8 @@
 // reachability queries exactly.
 #include <atomic>
 #include <csignal>
+#include <cstdint>
+#include <limits>
 #include <ostream>
 
 #include "apps/quorvel-verify/run.h"
@@ -51,5 +53,11 @@ int main(int argc, char** argv) {
     quorvel::FdOutputBuffer stderrBuffer(2, 64 * 1024, &stdoutBuffer);
     std::ostream out(&stdoutBuffer);
     std::ostream err(&stderrBuffer);
-    return quorvel::runVerify(argc, argv, out, err, &stopState);
+    // As the converter does: the process ends right after the run, and
+    // releasing the compiled model (per process its locations, programs
+    // and names: millions of small blocks at 100,000 reactions) would take
+    // a tenth of the run for memory the system takes back at once anyway. A
+    // static keeps it reachable, so no leak is reported.
+    static auto* kept = new quorvel::VerifyKept;
+    return quorvel::runVerify(argc, argv, out, err, &stopState, std::numeric_limits<std::uint64_t>::max(), kept);
 }

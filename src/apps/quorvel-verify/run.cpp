@@ -201,7 +201,9 @@ int runShard(Arguments& args, const Source& model, const std::string& modelDiges
 }  // namespace
 
 int runVerify(int argc, char** argv, std::ostream& out, std::ostream& err, std::atomic<int>* stop,
-              std::uint64_t firingBudget) {
+              std::uint64_t firingBudget, VerifyKept* kept) {
+    VerifyKept own;
+    VerifyKept& held = kept ? *kept : own;
     const std::vector<OptionSpec> options = optionSpecs();
     Arguments args;
     try {
@@ -238,7 +240,7 @@ int runVerify(int argc, char** argv, std::ostream& out, std::ostream& err, std::
         // Taken before the reader parses the bytes in place.
         const std::string modelDigest = args.shard ? verify::fileDigest(model) : std::string();
         verify::refuseEmptyModel(model, args.queries);
-        verify::Model compiled = verify::readModel(model);
+        verify::Model& compiled = held.model.emplace(verify::readModel(model));
         if (!args.queries) {
             verify::refuseUnstorable(compiled);  // what the exact engine would refuse, without building it
             out << printable(model.path()) << ": the model is in the subset the built-in engine runs ("
@@ -250,7 +252,7 @@ int runVerify(int argc, char** argv, std::ostream& out, std::ostream& err, std::
         queries.emplace(args.queries);
         queries->load();
         const std::string queriesDigest = args.shard ? verify::fileDigest(*queries) : std::string();
-        std::vector<verify::Query> list = verify::readQueries(*queries, compiled);
+        std::vector<verify::Query>& list = held.queries = verify::readQueries(*queries, compiled);
         args.options.queryPath = printable(queries->path());
         args.runs.stop = stop;
         args.runs.firingBudget = firingBudget;

@@ -144,15 +144,15 @@ private:
                             "\" is not a name: a name must start with a letter or '_', not a digit "
                             "(a network node named like 2-AG or 14-3-3 gives such a name; rename the node)");
         }
-        const std::string digits(s_.substr(start, n.length));
+        const std::string_view digits = s_.substr(start, n.length);
         if (n.real) {
             t.kind = TokenKind::Double;
             t.real = n.value;
-            if (n.beyondRange) fail(start, "the number " + digits + " is beyond the range of a double");
+            if (n.beyondRange) fail(start, "the number " + std::string(digits) + " is beyond the range of a double");
         } else {
             t.kind = TokenKind::Integer;
             // Beyond 2^31 nothing fits; 2^31 itself only after a minus sign.
-            if (n.beyondRange) fail(start, "the number " + digits + " is beyond the range of an int");
+            if (n.beyondRange) fail(start, "the number " + std::string(digits) + " is beyond the range of an int");
             t.integer = n.integer;
         }
     }
@@ -161,9 +161,13 @@ private:
         unsigned char c = at(i_);
         for (std::size_t k = punctuationIndex.begin[c]; k < punctuationIndex.begin[c + 1]; ++k) {
             const std::size_t e = punctuationIndex.entries[k];
-            const std::string_view spelled(punctuation[e].text, punctuationIndex.lengths[e]);
-            if (s_.substr(i_, spelled.size()) == spelled) {
-                i_ += spelled.size();
+            // Compared byte by byte: at most three, and most symbols are one.
+            const char* spelled = punctuation[e].text;
+            const std::size_t length = punctuationIndex.lengths[e];
+            std::size_t b = 1;  // the first byte is c
+            while (b < length && at(i_ + b) == static_cast<unsigned char>(spelled[b])) ++b;
+            if (b == length) {
+                i_ += length;
                 return punctuation[e].kind;
             }
         }

@@ -14,6 +14,7 @@
 #include "verify/model/reaction_comment.h"
 #include "verify/model/expression_compiler.h"
 #include "verify/model/expression_parser.h"
+#include "verify/model/shared_programs.h"
 #include "verify/model/system_line.h"
 #include "verify/model/undeclared_name.h"
 
@@ -252,11 +253,13 @@ private:
         for (std::size_t l = 0; l < w.rates.size(); ++l) {
             ParsedLabel& rate = w.rates[l];
             if (!rate.text) continue;
-            if (!rate.expression) rate.expression = parseLabel(*rate.text, "exponentialrate");
-            CompileContext c{*w.scope, model_, *rate.text, false};
-            process.locations[l].rate = compileExpression(*rate.expression, c, Wanted::Double);
+            if (labels_ == Labels::Streamed) {
+                process.locations[l].rate = shared(*rate.text, "exponentialrate", *w.scope, Wanted::Double);
+            } else {
+                CompileContext c{*w.scope, model_, *rate.text, false};
+                process.locations[l].rate = compileExpression(*rate.expression, c, Wanted::Double);
+            }
             note(process.locations[l].rate);
-            if (labels_ == Labels::Streamed) rate.expression.reset();
         }
         for (std::size_t i = 0; i < t.transitions.size(); ++i) {
             Transition tr;
@@ -265,9 +268,12 @@ private:
             tr.target = static_cast<std::uint32_t>(t.transitions[i].target);
             tr.where = t.transitions[i].where;
             if (w.guards[i].text) {
-                if (!w.guards[i].expression) w.guards[i].expression = parseLabel(*w.guards[i].text, "guard");
-                CompileContext c{*w.scope, model_, *w.guards[i].text, false};
-                tr.guard = compileExpression(*w.guards[i].expression, c, Wanted::Bool);
+                if (labels_ == Labels::Streamed) {
+                    tr.guard = shared(*w.guards[i].text, "guard", *w.scope, Wanted::Bool);
+                } else {
+                    CompileContext c{*w.scope, model_, *w.guards[i].text, false};
+                    tr.guard = compileExpression(*w.guards[i].expression, c, Wanted::Bool);
+                }
                 note(tr.guard);
             }
             ParsedLabel& update = w.updates[i];
@@ -294,6 +300,23 @@ private:
         }
     }
 
+    // Streamed, a rate or guard is parsed only when no label of its form
+    // was compiled before (shared_programs.h).
+    Program shared(const PlacedText& text, const char* label, const Scope& scope, Wanted wanted) {
+        return shared_.program(
+            text, scope, model_, wanted,
+            [&](std::vector<Token> list) {
+                TokenStream in(text, std::move(list));
+                std::unique_ptr<Expr> e = parseExpression(in);
+                endOfLabel(in, label);
+                return e;
+            },
+            [&](const Expr& e) {
+                CompileContext c{scope, model_, text, false};
+                return compileExpression(e, c, wanted);
+            });
+    }
+
     void note(const Program& p) { model_.maxStack = std::max(model_.maxStack, p.maxStack); }
 
     const ModelSyntax& s_;
@@ -301,6 +324,7 @@ private:
     std::shared_ptr<Scope> globalOwner_;
     Scope& global_;
     Model model_;
+    SharedPrograms shared_;
 };
 
 }  // namespace
@@ -314,6 +338,8 @@ Model buildModel(const ModelSyntax& syntax) {
         throw;
     }
 }
+
+Model buildModelUnshared(const ModelSyntax& syntax) { return Builder(syntax, Labels::Held).run(); }
 
 int Model::find(const std::string& name) const {
     for (std::size_t i = 0; i < variables.size(); ++i)

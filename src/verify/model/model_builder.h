@@ -11,4 +11,9 @@ namespace quorvel::verify {
 // at the place of the construct.
 Model buildModel(const ModelSyntax& syntax);
 
+// The same model with every label parsed and compiled on its own, none
+// taking the program of an earlier label of its form (shared_programs.h):
+// what the shared programs are held to.
+Model buildModelUnshared(const ModelSyntax& syntax);
+
 }  // namespace quorvel::verify

@@ -1,10 +1,13 @@
 #include "verify/model/model_reader.h"
 
+#include <algorithm>
 #include <cstring>
+#include <memory>
 #include <optional>
 #include <string>
 #include <unordered_map>
 #include <unordered_set>
+#include <vector>
 
 #include "base/failure.h"
 #include "base/printable.h"
@@ -28,9 +31,43 @@ const Attribute* attribute(const Node* element, std::string_view name) {
     return nullptr;
 }
 
+// Texts that outlive the buffer they were decoded in: those of the parts,
+// kept until the model is built.
+class TextStore {
+public:
+    std::string_view keep(std::string_view text) {
+        if (text.size() > left_) {
+            const std::size_t n = std::max(text.size(), chunk);
+            chunks_.push_back(std::make_unique<char[]>(n));
+            next_ = chunks_.back().get();
+            left_ = n;
+        }
+        if (!text.empty()) std::memcpy(next_, text.data(), text.size());
+        const std::string_view kept(next_, text.size());
+        next_ += text.size();
+        left_ -= text.size();
+        return kept;
+    }
+
+private:
+    static constexpr std::size_t chunk = std::size_t(1) << 20;
+    std::vector<std::unique_ptr<char[]>> chunks_;
+    char* next_ = nullptr;
+    std::size_t left_ = 0;
+};
+
 class SyntaxReader {
 public:
     SyntaxReader(const Source& source, const char* written) : source_(source), written_(written) {}
+
+    // The elements that follow were parsed from a copy at `copy` of the
+    // source's bytes from `origin` on: places are turned back into the
+    // source's, and texts and ids kept in `store`.
+    void parsedFrom(const char* copy, std::size_t origin, TextStore& store) {
+        copy_ = copy;
+        origin_ = origin;
+        store_ = &store;
+    }
 
     ModelSyntax read(const Document& document) {
         const Node* root = nullptr;
@@ -107,8 +144,9 @@ private:
             piece = n;
         }
         if (!piece || piece->value_size() == 0) return std::nullopt;
-        std::size_t offset = static_cast<std::size_t>(piece->value() - source_.data());
+        std::size_t offset = offsetOf(piece->value());
         std::string_view value(piece->value(), piece->value_size());
+        if (store_) value = store_->keep(value);
         return PlacedText::decoded(value, source_.data() + offset, written_ + offset,
                                    piece->type() == rapidxml::node_cdata);
     }
@@ -130,10 +168,10 @@ private:
 
     LocationSyntax location(const Node* element) {
         LocationSyntax loc;
-        loc.where = startOf(element);
+        loc.where = inSource(startOf(element));
         const std::string_view id = requiredView(element, "id");
         loc.id = std::string(id);
-        if (!ids_.insert(id).second) fail(element, "the location id \"" + printable(loc.id) + "\" is used twice in the file");
+        if (!ids_.insert(store_ ? store_->keep(id) : id).second) fail(element, "the location id \"" + printable(loc.id) + "\" is used twice in the file");
         for (const Node* n = element->first_node(); n; n = n->next_sibling()) {
             if (!isElement(n)) continue;
             if (hasName(n, "name")) {
@@ -157,7 +195,7 @@ private:
 
     TransitionSyntax transition(const Node* element, const std::unordered_map<std::string_view, std::size_t>& ids) {
         TransitionSyntax t;
-        t.where = startOf(element);
+        t.where = inSource(startOf(element));
         bool source = false, target = false;
         for (const Node* n = element->first_node(); n; n = n->next_sibling()) {
             if (!isElement(n)) continue;
@@ -188,7 +226,7 @@ private:
 
     TemplateSyntax templ(const Node* element) {
         TemplateSyntax t;
-        t.where = startOf(element);
+        t.where = inSource(startOf(element));
         std::unordered_map<std::string_view, std::size_t> ids;
         bool haveName = false, haveInit = false;
         const Node* initElement = nullptr;
@@ -226,8 +264,16 @@ private:
         return t;
     }
 
+    std::size_t offsetOf(const char* p) const {
+        return copy_ ? origin_ + static_cast<std::size_t>(p - copy_) : static_cast<std::size_t>(p - source_.data());
+    }
+    const char* inSource(const char* p) const { return source_.data() + offsetOf(p); }
+
     const Source& source_;
     const char* written_;
+    const char* copy_ = nullptr;
+    std::size_t origin_ = 0;
+    TextStore* store_ = nullptr;
     enum Stage { Declaration, Templates, System, After } stage_ = Declaration;
     bool haveSystem_ = false;
     std::unordered_set<std::string_view> ids_;
@@ -243,7 +289,7 @@ private:
 // is wrong and says it as always.
 class PartReader {
 public:
-    PartReader(Source& source, const char* written) : source_(source), written_(written) {}
+    PartReader(const Source& source, TextStore& store) : source_(source), store_(store) {}
 
     std::optional<ModelSyntax> read() {
         TagNesting tags;
@@ -269,7 +315,10 @@ public:
         if (p_[-2] == '/') return std::nullopt;  // <nta/>
 
         auto part = std::make_unique<Document>();
-        SyntaxReader reader(source_, written_);
+        // The source's bytes stay as loaded: each child is parsed from a
+        // copy, so that they are the bytes as written that places count in.
+        SyntaxReader reader(source_, source_.data());
+        std::vector<char> copy;
         ModelSyntax model;
         for (;;) {
             skipSpace();
@@ -279,20 +328,17 @@ public:
                 continue;
             }
             if (*p_ != '<' || startsWith("<!") || startsWith("<?")) return std::nullopt;
-            char* begin = p_;
+            const char* begin = p_;
             if (!skipElement()) return std::nullopt;
-            // Parsed alone: its end zero-terminated for the parser, then
-            // given back its byte.
-            const char kept = *p_;
-            *p_ = '\0';
+            copy.assign(begin, p_);
+            copy.push_back('\0');
             try {
                 part->clear();
-                part->parse<0>(begin);
+                part->parse<0>(copy.data());
             } catch (const rapidxml::parse_error&) {
-                *p_ = kept;
                 return std::nullopt;
             }
-            *p_ = kept;
+            reader.parsedFrom(copy.data(), static_cast<std::size_t>(begin - source_.data()), store_);
             const Node* n = part->first_node();
             if (!n || !isElement(n) || n->next_sibling()) return std::nullopt;
             reader.child(n, model);
@@ -314,7 +360,7 @@ private:
     bool skipPast(std::string_view end) {
         const char* at = std::strstr(p_, std::string(end).c_str());
         if (!at) return false;
-        p_ = const_cast<char*>(at) + end.size();
+        p_ = at + end.size();
         return true;
     }
     // From '<' past the '>' of a start or end tag, over quoted values.
@@ -323,7 +369,7 @@ private:
             if (*p_ != '"' && *p_ != '\'') continue;
             const char* close = std::strchr(p_ + 1, *p_);
             if (!close) return false;
-            p_ = const_cast<char*>(close);
+            p_ = close;
         }
         if (*p_ != '>') return false;
         ++p_;
@@ -357,9 +403,9 @@ private:
         }
     }
 
-    Source& source_;
-    const char* written_;
-    char* p_ = nullptr;
+    const Source& source_;
+    TextStore& store_;
+    const char* p_ = nullptr;
 };
 
 }  // namespace
@@ -369,16 +415,18 @@ ModelSyntax readModelSyntax(const Document& document, const Source& source, cons
 }
 
 Model readModel(Source& source) {
-    std::string written(source.data(), source.size());
-    std::optional<ModelSyntax> parts;
-    try {
-        parts = PartReader(source, written.data()).read();
-    } catch (const Failure&) {
-        // Found again below, in the order of the whole tree's reading.
+    {
+        TextStore store;
+        std::optional<ModelSyntax> parts;
+        try {
+            parts = PartReader(source, store).read();
+        } catch (const Failure&) {
+            // Found again below, in the order of the whole tree's reading.
+        }
+        if (parts) return buildModel(*parts);
     }
-    if (parts) return buildModel(*parts);
-    // The parts parsed so far have rewritten their bytes.
-    std::memcpy(source.data(), written.data(), written.size());
+    // The tree is parsed in place: places count in the bytes as they were.
+    const std::string written(source.data(), source.size());
     std::unique_ptr<Document> document = parseStrict(source);
     ModelSyntax syntax = readModelSyntax(*document, source, written.data());
     // The syntax holds its texts: the tree is not needed for the build.

@@ -1,0 +1,227 @@
+#include "verify/model/shared_programs.h"
+
+#include <algorithm>
+#include <cstring>
+#include <optional>
+
+namespace quorvel::verify {
+namespace {
+
+bool plain(TokenKind kind) {
+    switch (kind) {
+    case TokenKind::Name:
+    case TokenKind::Integer:
+    case TokenKind::Double:
+    case TokenKind::LeftParen:
+    case TokenKind::RightParen:
+    case TokenKind::Question:
+    case TokenKind::Colon:
+    case TokenKind::Plus:
+    case TokenKind::Minus:
+    case TokenKind::Star:
+    case TokenKind::Slash:
+    case TokenKind::Percent:
+    case TokenKind::Bang:
+    case TokenKind::Less:
+    case TokenKind::LessEqual:
+    case TokenKind::Greater:
+    case TokenKind::GreaterEqual:
+    case TokenKind::EqualEqual:
+    case TokenKind::NotEqual:
+    case TokenKind::AndAnd:
+    case TokenKind::OrOr:
+        return true;
+    default:
+        return false;
+    }
+}
+
+template <typename T>
+void append(std::string& key, const T& value) {
+    key.append(reinterpret_cast<const char*>(&value), sizeof value);
+}
+
+bool readsSlot(Op op) {
+    switch (op) {
+    case Op::LoadInt:
+    case Op::LoadDouble:
+    case Op::LtIntSlotConst:
+    case Op::LeIntSlotConst:
+    case Op::GtIntSlotConst:
+    case Op::GeIntSlotConst:
+    case Op::EqIntSlotConst:
+    case Op::NeIntSlotConst:
+    case Op::AddIntSlotConst:
+        return true;
+    default:
+        return false;
+    }
+}
+
+// The form's variable that instruction `i` reads, or none when no single
+// one has its slot (then the form is not kept).
+std::optional<std::size_t> variableAt(const Instruction& i, const std::vector<std::uint32_t>& variables,
+                                      const Model& model) {
+    const bool real = i.op == Op::LoadDouble;
+    std::optional<std::size_t> found;
+    for (std::size_t k = 0; k < variables.size(); ++k) {
+        const Variable& v = model.variables[variables[k]];
+        if ((v.kind == VariableKind::Double) != real || v.slot != static_cast<std::uint32_t>(i.a)) continue;
+        if (found) return std::nullopt;
+        found = k;
+    }
+    return found;
+}
+
+// The tree's names and doubles with the tokens they were read from; false
+// when one is not found as such a token.
+bool findLeaves(Expr* e, const std::vector<Token>& tokens, const PlacedText& text,
+                std::vector<std::pair<Expr*, std::uint32_t>>& leaves) {
+    if (!e) return true;
+    if (e->kind == ExprKind::Name || e->kind == ExprKind::Double) {
+        const TokenKind kind = e->kind == ExprKind::Name ? TokenKind::Name : TokenKind::Double;
+        auto t = std::find_if(tokens.begin(), tokens.end(), [&](const Token& t) { return t.offset == e->offset; });
+        if (t == tokens.end() || t->kind != kind) return false;
+        if (kind == TokenKind::Name && spelling(text, *t) != e->name) return false;
+        leaves.emplace_back(e, static_cast<std::uint32_t>(t - tokens.begin()));
+        return true;
+    }
+    if (e->kind == ExprKind::Member) return false;
+    return findLeaves(e->a.get(), tokens, text, leaves) && findLeaves(e->b.get(), tokens, text, leaves) &&
+           findLeaves(e->c.get(), tokens, text, leaves);
+}
+
+}  // namespace
+
+const Expr& SharedPrograms::parsed(std::vector<Token>& tokens, const PlacedText& text, const Parse& parse,
+                                   std::unique_ptr<Expr>& owned) {
+    auto it = trees_.find(treeKey_);
+    if (it != trees_.end()) {
+        Tree& tree = it->second;
+        for (auto& [leaf, token] : tree.leaves) {
+            if (leaf->kind == ExprKind::Name) leaf->name.assign(spelling(text, tokens[token]));
+            else leaf->real = tokens[token].real;
+        }
+        tree.root->offset = tokens[tree.rootToken].offset;
+        return *tree.root;
+    }
+    std::vector<Token> kept = tokens;
+    owned = parse(std::move(kept));
+    Tree tree;
+    auto root = std::find_if(tokens.begin(), tokens.end(), [&](const Token& t) { return t.offset == owned->offset; });
+    if (root == tokens.end() || !findLeaves(owned.get(), tokens, text, tree.leaves)) return *owned;
+    tree.rootToken = static_cast<std::uint32_t>(root - tokens.begin());
+    tree.root = std::move(owned);
+    return *trees_.emplace(treeKey_, std::move(tree)).first->second.root;
+}
+
+Program SharedPrograms::program(const PlacedText& text, const Scope& scope, const Model& model, Wanted wanted,
+                                const Parse& parse, const Compile& compile) {
+    std::vector<Token> tokens = tokenize(text);
+    key_.clear();
+    treeKey_.clear();
+    spellings_.clear();
+    variables_.clear();
+    append(key_, wanted);
+    bool shareable = true;
+    std::string name;
+    for (const Token& t : tokens) {
+        if (t.kind == TokenKind::End) break;
+        if (!plain(t.kind)) {
+            shareable = false;
+            break;
+        }
+        append(key_, t.kind);
+        append(treeKey_, t.kind);
+        if (t.kind == TokenKind::Integer) {
+            append(key_, t.integer);
+            append(treeKey_, t.integer);
+        } else if (t.kind == TokenKind::Double) {
+            append(key_, t.real);
+        } else if (t.kind == TokenKind::Name) {
+            const std::string_view spelled = spelling(text, t);
+            name.assign(spelled);
+            const Symbol* s = scope.find(name);
+            if (s && s->kind == Symbol::Kind::Variable) {
+                auto seen = std::find(spellings_.begin(), spellings_.end(), spelled);
+                const auto number = static_cast<std::uint32_t>(seen - spellings_.begin());
+                if (seen == spellings_.end()) {
+                    spellings_.push_back(spelled);
+                    variables_.push_back(s->index);
+                }
+                const Variable& v = model.variables[s->index];
+                treeKey_ += 'V';
+                key_ += 'V';
+                append(key_, number);
+                append(key_, v.kind);
+                append(key_, v.assigned);
+                if (!v.assigned) {
+                    append(key_, v.initial);
+                    append(key_, v.initialDouble);
+                }
+            } else {
+                // Keywords, constants and names the compiler refuses: as written.
+                key_ += 'N';
+                append(key_, static_cast<std::uint32_t>(spelled.size()));
+                key_ += spelled;
+                treeKey_ += 'N';
+                append(treeKey_, static_cast<std::uint32_t>(spelled.size()));
+                treeKey_ += spelled;
+                key_ += s ? 'S' : '-';
+                if (s) {
+                    append(key_, s->kind);
+                    append(key_, s->type);
+                    append(key_, s->integer);
+                    append(key_, s->real);
+                }
+            }
+        }
+    }
+    if (!shareable) return compile(*parse(std::move(tokens)));
+
+    auto it = forms_.find(key_);
+    if (it == forms_.end()) {
+        std::unique_ptr<Expr> owned;
+        const Expr& expression = parsed(tokens, text, parse, owned);
+        Program compiled = compile(expression);
+        Form form;
+        form.variables = variables_;
+        auto root = std::find_if(tokens.begin(), tokens.end(),
+                                 [&](const Token& t) { return t.offset == expression.offset; });
+        bool keep = root != tokens.end();
+        for (std::uint32_t read : compiled.reads)
+            keep = keep && std::count(form.variables.begin(), form.variables.end(), read) == 1;
+        for (const Instruction& i : compiled.code)
+            if (keep && readsSlot(i.op)) keep = variableAt(i, form.variables, model).has_value();
+        if (keep) {
+            form.rootToken = static_cast<std::uint32_t>(root - tokens.begin());
+            form.program = compiled;
+            forms_.emplace(key_, std::move(form));
+        }
+        return compiled;
+    }
+
+    const Form& form = it->second;
+    Program p;
+    p.code = form.program.code;
+    for (Instruction& i : p.code) {
+        if (!readsSlot(i.op)) continue;
+        const std::size_t k = *variableAt(i, form.variables, model);
+        i.a = static_cast<std::int32_t>(model.variables[variables_[k]].slot);
+    }
+    p.type = form.program.type;
+    p.maxStack = form.program.maxStack;
+    for (std::uint32_t read : form.program.reads) {
+        const std::size_t k = static_cast<std::size_t>(
+            std::find(form.variables.begin(), form.variables.end(), read) - form.variables.begin());
+        p.reads.push_back(variables_[k]);
+    }
+    std::sort(p.reads.begin(), p.reads.end());
+    p.reads.erase(std::unique(p.reads.begin(), p.reads.end()), p.reads.end());
+    p.readsDeadlock = form.program.readsDeadlock;
+    p.where = text.place(tokens[form.rootToken].offset);
+    p.shape = findShape(p);
+    return p;
+}
+
+}  // namespace quorvel::verify

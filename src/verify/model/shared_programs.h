@@ -1,0 +1,76 @@
+// Labels that differ only in the variables they name compile to the same
+// program over other slots: every converted reaction of one kind is such a
+// label. The first of a form is parsed and compiled; the others take its
+// program with their own slots, reads and place.
+//
+// A label's form is its tokens with each variable replaced by its number
+// of first appearance and what the compiler makes of it (its kind, whether
+// some transition assigns it, and, if not, the value it is folded to);
+// every other name, every literal and every operator stays as written. Two
+// labels of one form parse to the same tree and compile to the same code
+// but for the variables' slots, so the rebound program is the one
+// compiling would give. Labels with tokens outside plain expressions (a
+// member P.x, brackets, assignments) are always parsed and compiled.
+//
+// A label of a new form is still not parsed when one of the same tokens
+// but for its variables and its doubles' values was: the tree parsed then
+// takes this label's names and doubles, and is compiled. (A compiler's
+// refusal is found again with every label parsed alone, model_builder.h,
+// so only a tree that compiles needs its new offsets: the root's.)
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "verify/model/expression_compiler.h"
+#include "verify/model/lexer.h"
+#include "verify/model/model.h"
+#include "verify/model/names.h"
+#include "verify/model/placed_text.h"
+#include "verify/model/syntax.h"
+
+namespace quorvel::verify {
+
+class SharedPrograms {
+public:
+    // What compiles a label that has no form seen before: its program, and
+    // the offset in the text of the expression it was compiled from.
+    using Parse = std::function<std::unique_ptr<Expr>(std::vector<Token> tokens)>;
+    using Compile = std::function<Program(const Expr& expression)>;
+
+    // The program of `text` as `wanted`, named in `scope` over `model`'s
+    // variables (whose `assigned` flags are final).
+    Program program(const PlacedText& text, const Scope& scope, const Model& model, Wanted wanted,
+                    const Parse& parse, const Compile& compile);
+
+private:
+    struct Form {
+        Program program;
+        std::uint32_t rootToken = 0;        // the token the compiled expression starts at
+        std::vector<std::uint32_t> variables;  // per variable of the form, its index in the model
+    };
+
+    struct Tree {
+        std::unique_ptr<Expr> root;
+        std::uint32_t rootToken = 0;
+        // Its names and doubles, each with the token it was read from.
+        std::vector<std::pair<Expr*, std::uint32_t>> leaves;
+    };
+
+    const Expr& parsed(std::vector<Token>& tokens, const PlacedText& text, const Parse& parse,
+                       std::unique_ptr<Expr>& owned);
+
+    std::unordered_map<std::string, Form> forms_;
+    std::unordered_map<std::string, Tree> trees_;
+    // Reused from one label to the next.
+    std::string key_;
+    std::string treeKey_;
+    std::vector<std::string_view> spellings_;
+    std::vector<std::uint32_t> variables_;
+};
+
+}  // namespace quorvel::verify
