@@ -156,14 +156,20 @@ void plotProfiles(const PlotContext& context, const std::string& path, const Fit
     for (std::size_t i = 0; i < profiles.size(); ++i) {
         const FitParameter& p = *problem.fitted()[i];
         s << "set title " << quoted(p.id) << "\nset xlabel " << quoted(p.id + " (" + scaleName(p.scale) + " scale)") << "\n";
-        s << (p.scale == Scale::Log10 ? "set logscale x\n" : "unset logscale x\n");
         const std::string name = "$p" + std::to_string(i);
         s << name << " << EOD\n";
         for (const ProfilePoint& q : profiles[i].points)
             if (std::isfinite(q.value)) s << number(p.fromScale(q.scaled)) << ' ' << number(q.value - bestValue) << '\n';
         s << "EOD\n";
-        s << "plot " << name << " using 1:2 with linespoints pt 7 ps 0.6 lc rgb '#0072B2', " << profileThreshold
-          << " with lines dt 2 lc rgb '#D55E00'\n";
+        // The axis spans the profile, not the decades around it.
+        double low = profiles[i].points.front().scaled, high = profiles[i].points.back().scaled;
+        const double margin = high > low ? 0.05 * (high - low) : 0.05 * std::max(1.0, std::fabs(low));
+        // Decade tics only where the profile spans more than one.
+        s << (p.scale == Scale::Log10 && high - low > 1 ? "set logscale x\n" : "unset logscale x\n");
+        s << "set xrange [" << number(p.fromScale(low - margin)) << ":" << number(p.fromScale(high + margin)) << "]\n";
+        s << "set arrow 1 from graph 0, first " << profileThreshold << " to graph 1, first " << profileThreshold
+          << " nohead dt 2 lc rgb '#D55E00'\n";
+        s << "plot " << name << " using 1:2 with linespoints pt 7 ps 0.6 lc rgb '#0072B2'\n";
     }
     s << "unset multiplot\n";
     draw(context, path, s.str());

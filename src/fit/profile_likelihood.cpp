@@ -33,7 +33,8 @@ Side walk(const Objective& objective, const Box& box, const std::vector<double>&
         return objective(full, stopped);
     };
     Side side;
-    double position = best[i], previous = 0, step = 0.02 * range;
+    double position = best[i], previous = 0, step = 0.005 * range;
+    std::size_t retries = 0;
     for (std::size_t s = 0; s < options.maxSteps; ++s) {
         double next = position + direction * step;
         const bool atBound = direction < 0 ? next <= bound : next >= bound;
@@ -52,6 +53,14 @@ Side walk(const Objective& objective, const Box& box, const std::vector<double>&
             return side;
         }
         const double rise = r.value - bestValue;
+        // A step far past the threshold says little of where it is crossed:
+        // take a shorter one instead.
+        if (!(rise <= 2 * profileThreshold) && retries < 8 && step > 1e-4 * range) {
+            step /= 2;
+            ++retries;
+            --s;
+            continue;
+        }
         side.points.push_back(ProfilePoint{next, r.value});
         if (!(rise <= profileThreshold)) {
             // Where the rise crosses the threshold, between the last two points.
