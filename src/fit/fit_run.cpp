@@ -38,7 +38,9 @@ FitResult runFit(const FitProblem& problem, const FitOptions& options, const std
     std::mutex notesLock;
     std::set<std::string> seen;
     Objective objective = [&](const std::vector<double>& x, bool& stopped) {
-        Evaluation e = problem.evaluate(x, stop);
+        // An evaluation runs to its end, so that a Ctrl-C keeps every
+        // value seen; the searches stop after it.
+        Evaluation e = problem.evaluate(x, nullptr);
         stopped = e.interrupted;
         if (!e.note.empty()) {
             std::lock_guard<std::mutex> lock(notesLock);

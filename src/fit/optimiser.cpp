@@ -35,10 +35,14 @@ double callback(unsigned n, const double* x, double*, void* data) {
     bool stopped = false;
     const double value = (*s->objective)(point, stopped);
     ++s->result->evaluations;
-    if (stopped || stopping(s->stop)) {
+    if (stopped) {  // cut short: its value means nothing
         s->result->interrupted = true;
         nlopt_force_stop(s->opt);
         return std::numeric_limits<double>::infinity();
+    }
+    if (stopping(s->stop)) {  // a whole evaluation, kept; no more after it
+        s->result->interrupted = true;
+        nlopt_force_stop(s->opt);
     }
     if (value < s->result->value) {
         s->result->value = value;

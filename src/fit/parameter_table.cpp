@@ -79,12 +79,12 @@ std::vector<FitParameter> readParameterTable(const Source& table, const Node* ne
         p.id = std::string(id);
         try {
             p.name = parseValueName(id);
-            findValue(p.name, network);
+            p.element = findValue(p.name, network).element;
         } catch (const Failure& e) {
             at(cells[column[0]].data(), e.what());
         }
         for (const FitParameter& earlier : parameters)
-            if (earlier.name.text() == p.name.text()) at(cells[column[0]].data(), p.id + " is named twice");
+            if (earlier.sameValue(p)) at(cells[column[0]].data(), p.id + " names the value of " + earlier.id + " again");
         const std::string_view scale = trimmed(cells[column[1]]);
         if (scale == "lin")
             p.scale = Scale::Lin;
@@ -122,6 +122,7 @@ FitParameter fitOption(std::string_view id, const Node* network) {
     try {
         p.name = parseValueName(id);
         target = findValue(p.name, network);
+        p.element = target.element;
     } catch (const Failure& e) {
         throw usage(e.what());
     }
@@ -136,15 +137,6 @@ FitParameter fitOption(std::string_view id, const Node* network) {
     p.upper = p.nominal * 100;
     p.scale = Scale::Log10;
     return p;
-}
-
-void checkDistinct(const std::vector<FitParameter>& parameters) {
-    for (std::size_t i = 0; i < parameters.size(); ++i)
-        for (std::size_t j = 0; j < i; ++j)
-            if (parameters[i].name.text() == parameters[j].name.text())
-                throw Failure(parameters[i].where ? FailureCause::Content : FailureCause::Usage,
-                              parameters[i].id + " is named twice (in the parameters table and by --fit)",
-                              parameters[i].where);
 }
 
 }  // namespace quorvel::fit

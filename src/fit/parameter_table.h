@@ -26,6 +26,9 @@ struct FitParameter {
     double nominal = 0;
     bool estimate = true;
     const char* where = nullptr;  // its row in the table, null for --fit
+    const Node* element = nullptr;  // what the name resolved to, so that two names of one value are told
+
+    bool sameValue(const FitParameter& other) const { return element == other.element && name.field == other.name.field; }
 
     // The bounds and a value on the parameter scale (what the optimiser moves).
     double toScale(double value) const;
@@ -42,9 +45,6 @@ std::vector<FitParameter> readParameterTable(const Source& table, const Node* ne
 // `--fit ID`: the network's own value as nominal, bounds a factor 100
 // either side, log10 scale. Throws Failure (Usage) naming the option.
 FitParameter fitOption(std::string_view id, const Node* network);
-
-// Refuses (Failure Usage/Content) a parameter named twice across both forms.
-void checkDistinct(const std::vector<FitParameter>& parameters);
 
 // The change that gives `name` the value `value` (linear scale), by the
 // changes layer's own rules: Failure (Content) when the field refuses it.

@@ -39,7 +39,7 @@ const ProgramText text{
     program,
     "Usage: quorvel-fit NETWORK.xgmml --data MEASUREMENTS.tsv [--parameters PARAMETERS.tsv] [--fit ID]...\n"
     "       [--conditions CONDITIONS.tsv] [--condition NAME:CHANGES]... [--scale OBS] [--offset OBS]\n"
-    "       [--simulator ssa] [--runs N] [--seed S] [--starts N] [--local bobyqa|sbplx]\n"
+    "       [--simulator ssa] [--runs N] [--seed S] [--starts N] [--local sbplx|bobyqa]\n"
     "       [--global crs2|isres] [-j N] [--profiles|--no-profiles] [--out DIR] [--force]\n",
     "Fits the network's parameters to measured time courses by maximum likelihood\n"
     "and tells, by profile likelihood, how well the data determine each.\n",
@@ -248,13 +248,17 @@ int runFit(int argc, char** argv, std::ostream& out, std::ostream& err, std::ato
             inputs.parameters = fit::readParameterTable(*parameters, top);
         }
         for (const auto& [index, id] : args.fit) {
+            fit::FitParameter p;
             try {
-                inputs.parameters.push_back(fit::fitOption(id, top));
+                p = fit::fitOption(id, top);
             } catch (const Failure& e) {
                 throw ArgumentError(index, e.what());
             }
+            for (const fit::FitParameter& earlier : inputs.parameters)
+                if (earlier.sameValue(p))
+                    throw ArgumentError(index, "--fit \"" + id + "\" names the value of " + earlier.id + " again");
+            inputs.parameters.push_back(std::move(p));
         }
-        fit::checkDistinct(inputs.parameters);
         std::size_t fitted = 0;
         for (const fit::FitParameter& p : inputs.parameters) fitted += p.estimate;
         if (fitted == 0) throw Failure(FailureCause::Usage, "nothing to fit: every parameter has estimate 0");
