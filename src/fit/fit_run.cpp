@@ -70,13 +70,37 @@ FitResult runFit(const FitProblem& problem, const FitOptions& options, const std
     }
     for (const StartResult& s : result.starts)
         if (s.result.value <= result.bestValue + 0.1) ++result.reachedBest;
-    if (options.profiles && !result.interrupted) {
-        ProfileOptions profileOptions;
-        profileOptions.local = options.starts.local;
-        profileOptions.threads = options.starts.threads;
+    result.startsBest = result.bestValue;
+    // The runs' means are steps in the parameters, where a simplex may
+    // settle early: a fresh search from the best, while it still gains.
+    auto repolish = [&]() {
+        for (int round = 0; round < 3 && !result.interrupted; ++round) {
+            const LocalResult r = polish(objective, box, result.best, options.starts.local, GlobalMethod::None,
+                                         options.starts.budget, stop);
+            if (r.interrupted) result.interrupted = true;
+            if (!(r.value < result.bestValue - 1e-3)) break;
+            result.best = r.x;
+            result.bestValue = r.value;
+        }
+    };
+    repolish();
+    ProfileOptions profileOptions;
+    profileOptions.local = options.starts.local;
+    profileOptions.threads = options.starts.threads;
+    for (int pass = 0; pass < 2 && options.profiles && !result.interrupted; ++pass) {
         result.profiles = profileLikelihood(objective, box, result.best, result.bestValue, profileOptions, stop);
-        for (const Profile& p : result.profiles)
+        const Profile* better = nullptr;
+        for (const Profile& p : result.profiles) {
             if (p.interrupted) result.interrupted = true;
+            if (p.lowest < result.bestValue - 1e-3 && (!better || p.lowest < better->lowest)) better = &p;
+        }
+        // Intervals are only meaningful around the best fit: from a better
+        // one the profiles are made again (once).
+        if (!better || pass == 1 || result.interrupted) break;
+        result.best = better->lowestPoint;
+        result.bestValue = better->lowest;
+        repolish();
+        result.profilesRedone = true;
     }
     result.bestEvaluation = problem.evaluate(result.best, nullptr);
     result.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - begin).count();
@@ -118,8 +142,10 @@ void writeStartsTable(std::ostream& out, const FitProblem& problem, const FitRes
 void writeSummary(std::ostream& out, const FitProblem& problem, const FitResult& result) {
     const MeasuredData& data = *problem.inputs().data;
     const EvaluationCounts& counts = problem.counts();
-    out << "best negative log-likelihood " << text(result.bestValue) << ", reached by " << result.reachedBest << " of "
-        << result.starts.size() << " starts (within 0.1)\n";
+    out << "best negative log-likelihood " << text(result.bestValue);
+    if (result.startsBest > result.bestValue) out << " (the starts' best " << text(result.startsBest) << ", bettered by a search from it"
+                                                  << (result.profilesRedone ? " and by a profile" : "") << ")";
+    out << "; " << result.reachedBest << " of " << result.starts.size() << " starts reached the starts' best (within 0.1)\n";
     out << "evaluations " << counts.evaluations.load() << " (" << counts.failures.load() << " failed), simulator "
         << text(counts.simulatorNanos.load() * 1e-9) << " s, conversion " << text(counts.conversionNanos.load() * 1e-9)
         << " s, fit " << text(result.seconds) << " s, best found after " << text(result.secondsToBest) << " s\n";

@@ -27,7 +27,9 @@ struct FitResult {
     double bestValue = 0;
     Evaluation bestEvaluation;
     std::vector<Profile> profiles;    // empty without --profiles
-    std::size_t reachedBest = 0;      // starts within 0.1 of the best value
+    std::size_t reachedBest = 0;      // starts within 0.1 of the starts' best value
+    double startsBest = 0;            // the starts' best, before the polishes and profiles bettered it
+    bool profilesRedone = false;      // a profile found a better fit, and the profiles were made again from it
     bool interrupted = false;
     double seconds = 0, secondsToBest = 0;
     std::vector<std::string> notes;   // failed evaluations, each cause once

@@ -8,6 +8,7 @@ namespace {
 
 struct Side {
     std::vector<ProfilePoint> points;  // in walking order
+    std::vector<std::vector<double>> at;  // each point's every parameter
     double end = 0;
     bool open = false;
     bool interrupted = false;
@@ -62,6 +63,9 @@ Side walk(const Objective& objective, const Box& box, const std::vector<double>&
             continue;
         }
         side.points.push_back(ProfilePoint{next, r.value});
+        std::vector<double> full(n);
+        for (std::size_t j = 0, k = 0; j < n; ++j) full[j] = j == i ? next : r.x[k++];
+        side.at.push_back(std::move(full));
         if (!(rise <= profileThreshold)) {
             // Where the rise crosses the threshold, between the last two points.
             side.end = std::isfinite(rise) && rise > previous
@@ -112,7 +116,13 @@ std::vector<Profile> profileLikelihood(const Objective& objective, const Box& bo
         p.upperOpen = up.open;
         p.interrupted = down.interrupted || up.interrupted;
         p.lowest = bestValue;
-        for (const ProfilePoint& q : p.points) p.lowest = std::min(p.lowest, q.value);
+        p.lowestPoint = best;
+        for (const Side* side : {&down, &up})
+            for (std::size_t k = 0; k < side->points.size(); ++k)
+                if (side->points[k].value < p.lowest) {
+                    p.lowest = side->points[k].value;
+                    p.lowestPoint = side->at[k];
+                }
     }
     return profiles;
 }

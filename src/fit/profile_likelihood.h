@@ -26,6 +26,7 @@ struct Profile {
     bool lowerOpen = false, upperOpen = false;  // the end is the bound, where the profile stays below the threshold
     bool interrupted = false;
     double lowest = 0;                 // the lowest value seen: below the best fit when the profile found a better one
+    std::vector<double> lowestPoint;   // where, every parameter
 };
 
 struct ProfileOptions {
