@@ -102,6 +102,8 @@ FitResult runFit(const FitProblem& problem, const FitOptions& options, const std
         repolish();
         result.profilesRedone = true;
     }
+    // A profile cut short bounds nothing: none rather than intervals that look open.
+    if (result.interrupted) result.profiles.clear();
     result.bestEvaluation = problem.evaluate(result.best, nullptr);
     result.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - begin).count();
     return result;
