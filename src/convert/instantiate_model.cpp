@@ -32,10 +32,8 @@ void checkIncrement(const Node* edge, const char* type, const char* inc, bool ac
     }
 }
 
-}  // namespace
-
-void instantiateModel(const Network& network, Model& model, const std::string& templateFolder) {
-    const TemplateSet templates = loadTemplateSet(templateFolder);
+// Without templates it writes no body and only tells the listener.
+void reactionLoop(const Network& network, Model& model, const TemplateSet* templates, ReactionListener* listener) {
     SubstitutionList list;
     ReactantFactsTable facts;
     TemplateCache cache;
@@ -52,7 +50,10 @@ void instantiateModel(const Network& network, Model& model, const std::string& t
         const EdgeEntries entries = readEdgeEntries(first);
         const char* k = entries[EdgeEntries::K];
         if (!k) failAt(messages::instantiateModel, edge, "no \"k\" entry");
-        if (dropsReaction(k)) continue;
+        if (dropsReaction(k)) {
+            if (listener) listener->dropped(edge);
+            continue;
+        }
 
         const char* scenario = entries[EdgeEntries::Scenario];
         const char* type = getArrowType(first);
@@ -78,14 +79,35 @@ void instantiateModel(const Network& network, Model& model, const std::string& t
                       describeElement(edge) + " has no \"scenario\" entry", startOf(edge));
         }
 
-        ReactionContext context{network, model, edge, entries, facts, cache, inc, k, activation, model.processNames.back()};
+        ReactionContext context{network, model, edge, entries, facts, cache, inc, k, activation,
+                                model.processNames.back(), listener};
         switch (scenarioOf(scenario)) {
         case Scenario::Two: instantiateScenario2(context, templates, list); break;
         case Scenario::One: instantiateScenario1(context, templates, list); break;
         case Scenario::Zero: instantiateScenario0(context, templates, list); break;
-        case Scenario::Unknown: break;  // a process without a template, as written
+        case Scenario::Unknown:  // a process without a template, as written
+            if (listener) {
+                ReactionRecord record;
+                record.edge = edge;
+                record.processName = &model.processNames.back();
+                record.k = k;
+                record.inc = inc;
+                listener->reaction(record);
+            }
+            break;
         }
     }
+}
+
+}  // namespace
+
+void instantiateModel(const Network& network, Model& model, const std::string& templateFolder) {
+    const TemplateSet templates = loadTemplateSet(templateFolder);
+    reactionLoop(network, model, &templates, nullptr);
+}
+
+void recordReactions(const Network& network, Model& model, ReactionListener& listener) {
+    reactionLoop(network, model, nullptr, &listener);
 }
 
 }  // namespace quorvel

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "convert/model.h"
+#include "convert/reaction_record.h"
 #include "network/network.h"
 
 namespace quorvel {
@@ -13,5 +14,10 @@ namespace quorvel {
 // directory), then instantiates every edge of `network` into `model`: its
 // body, its process names and its registries.
 void instantiateModel(const Network& network, Model& model, const std::string& templates = {});
+
+// The same loop, with the same checks and failures in the same order,
+// without templates: it fills the registries and the process names, writes
+// no body, and tells `listener` of every edge as it goes.
+void recordReactions(const Network& network, Model& model, ReactionListener& listener);
 
 }  // namespace quorvel

@@ -1,5 +1,6 @@
 #include "convert/scenario_bindings.h"
 
+#include <initializer_list>
 #include <string_view>
 
 #include "base/printable.h"
@@ -59,6 +60,7 @@ float scaleOf(const ReactionContext& context, const Node* node) {
 // then every node, their names, the scales, the levels, each step failing
 // at its first missing value.
 struct Reactants {
+    const Node* nodes[3];
     const std::string* names[3];
     const char* levels[3];  // null where the role needs none
     float x;                // the rate's base value
@@ -75,6 +77,7 @@ Reactants resolve(const ReactionContext& context, Scenario scenario) {
     // at once lets those waits overlap, and those of the other reactants.
     for (std::size_t i = 0; i < roles.count; ++i) context.facts.prefetch(nodes[i]);
     Reactants r{};
+    for (std::size_t i = 0; i < roles.count; ++i) r.nodes[i] = nodes[i];
     for (std::size_t i = 0; i < roles.count; ++i) r.names[i] = &nameOf(context, nodes[i]);
     float scales[3];
     std::size_t scaled = 0;
@@ -90,10 +93,12 @@ void noteIncrease(const ReactionContext& context, const std::string& name) {
     if (isIncrease(context.inc)) context.model.increasedReactants.insert(name, true);
 }
 
-void appendCommon(SubstitutionList& list, const ReactionContext& context, float x) {
-    ScaleText text =
-        formatScale(rateScale(x, context.network.secondsPerPoint, context.network.timeScaleFactor));
-    list.append("_SCALE", text.text());
+ScaleText scaleTextOf(const ReactionContext& context, float x) {
+    return formatScale(rateScale(x, context.network.secondsPerPoint, context.network.timeScaleFactor));
+}
+
+void appendCommon(SubstitutionList& list, const ReactionContext& context, const ScaleText& scale) {
+    list.append("_SCALE", scale.text());
     list.append("_K", context.k);
     list.append("_INC", context.inc);
 }
@@ -110,7 +115,7 @@ struct Scenario12Binding {
 };
 
 void writeScenario12(const ReactionContext& context, const TemplateText& chosen, SubstitutionList& list,
-                     const Scenario12Binding& binding, float x) {
+                     const Scenario12Binding& binding, const ScaleText& scale) {
     list.clear();
     list.append("_A", binding.a);
     list.append("_B", binding.b);
@@ -118,42 +123,73 @@ void writeScenario12(const ReactionContext& context, const TemplateText& chosen,
     list.append("_MAXA", binding.maxA);
     list.append("_MAXB", binding.maxB);
     list.append("_MAXC", binding.maxC);
-    appendCommon(list, context, x);
+    appendCommon(list, context, scale);
     list.append("_SCENARIO12", context.processName);
     context.cache.write(chosen, context.model.body, list);
 }
 
+RecordedReactant recorded(const Reactants& r, std::size_t role, bool active) {
+    return RecordedReactant{r.nodes[role], r.names[role], r.levels[role], active};
+}
+
+// Inputs as the template's factors take them, the output it changes.
+void tell(const ReactionContext& context, Scenario scenario, const ScaleText& scale,
+          std::initializer_list<RecordedReactant> inputs, const RecordedReactant& output) {
+    if (!context.listener) return;
+    ReactionRecord record;
+    record.edge = context.edge;
+    record.processName = &context.processName;
+    record.scenario = scenario;
+    record.k = context.k;
+    record.inc = context.inc;
+    for (const RecordedReactant& input : inputs) record.inputs[record.inputCount++] = input;
+    record.output = output;
+    record.scale = scale;
+    context.listener->reaction(record);
+}
+
 }  // namespace
 
-void instantiateScenario2(const ReactionContext& context, const TemplateSet& templates, SubstitutionList& list) {
+void instantiateScenario2(const ReactionContext& context, const TemplateSet* templates, SubstitutionList& list) {
     Reactants r = resolve(context, Scenario::Two);
     bool active1 = isActiveFlag(context.entries[EdgeEntries::ActiveE1]);
     bool active2 = isActiveFlag(context.entries[EdgeEntries::ActiveE2]);
-    const TemplateText& chosen = active1 ? (active2 ? templates.scenario12AB : templates.scenario12A)
-                                         : (active2 ? templates.scenario12B : templates.scenario12);
     noteIncrease(context, *r.names[2]);
+    const ScaleText scale = scaleTextOf(context, r.x);
+    tell(context, Scenario::Two, scale, {recorded(r, 0, active1), recorded(r, 1, active2)}, recorded(r, 2, true));
+    if (!templates) return;
+    const TemplateText& chosen = active1 ? (active2 ? templates->scenario12AB : templates->scenario12A)
+                                         : (active2 ? templates->scenario12B : templates->scenario12);
     writeScenario12(context, chosen, list,
-                    {*r.names[0], *r.names[1], *r.names[2], r.levels[0], r.levels[1], r.levels[2]}, r.x);
+                    {*r.names[0], *r.names[1], *r.names[2], r.levels[0], r.levels[1], r.levels[2]}, scale);
 }
 
-void instantiateScenario1(const ReactionContext& context, const TemplateSet& templates, SubstitutionList& list) {
+void instantiateScenario1(const ReactionContext& context, const TemplateSet* templates, SubstitutionList& list) {
     Reactants r = resolve(context, Scenario::One);
-    const TemplateText& chosen = context.activation ? templates.scenario12A : templates.scenario12AB;
     noteIncrease(context, *r.names[1]);
+    const ScaleText scale = scaleTextOf(context, r.x);
+    // An activation works on the target's inactive part, an inhibition on its active part.
+    tell(context, Scenario::One, scale, {recorded(r, 0, true), recorded(r, 1, !context.activation)},
+         recorded(r, 1, true));
+    if (!templates) return;
+    const TemplateText& chosen = context.activation ? templates->scenario12A : templates->scenario12AB;
     writeScenario12(context, chosen, list,
-                    {*r.names[0], *r.names[1], *r.names[1], r.levels[0], r.levels[1], r.levels[1]}, r.x);
+                    {*r.names[0], *r.names[1], *r.names[1], r.levels[0], r.levels[1], r.levels[1]}, scale);
 }
 
-void instantiateScenario0(const ReactionContext& context, const TemplateSet& templates, SubstitutionList& list) {
+void instantiateScenario0(const ReactionContext& context, const TemplateSet* templates, SubstitutionList& list) {
     Reactants r = resolve(context, Scenario::Zero);
     noteIncrease(context, *r.names[1]);
+    const ScaleText scale = scaleTextOf(context, r.x);
+    tell(context, Scenario::Zero, scale, {recorded(r, 0, true)}, recorded(r, 1, true));
+    if (!templates) return;
     list.clear();
     list.append("_A", *r.names[0]);
     list.append("_B", *r.names[1]);
     list.append("_MAXB", r.levels[1]);
-    appendCommon(list, context, r.x);
+    appendCommon(list, context, scale);
     list.append("_SCENARIO0", context.processName);
-    context.cache.write(templates.scenario0, context.model.body, list);
+    context.cache.write(templates->scenario0, context.model.body, list);
 }
 
 }  // namespace quorvel

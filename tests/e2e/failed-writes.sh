@@ -1,14 +1,14 @@
 #!/usr/bin/env bash
-# A write that fails under quorvel-verify, quorvel-check and quorvel-import:
+# A write that fails under quorvel-verify, quorvel-check, quorvel-import and quorvel-sbml:
 # a file size limit (`ulimit -f`, which would kill them by SIGXFSZ unless
 # they ignore it) and a full device (/dev/full). Each must end with its
 # documented status and one diagnostic that says what is left, and leave
 # every file as it was before the run: standard output cut back to where
 # the run began (an appended file keeps what it had), a named output not
 # replaced.
-#   failed-writes.sh QUORVEL-VERIFY QUORVEL-CHECK QUORVEL-IMPORT SOURCE_DIR
+#   failed-writes.sh QUORVEL-VERIFY QUORVEL-CHECK QUORVEL-IMPORT SOURCE_DIR QUORVEL-SBML
 set -u
-verify=$1 check=$2 import=$3 src=$4
+verify=$1 check=$2 import=$3 src=$4 sbml=$5
 tmp=$(mktemp -d "${TMPDIR:-/tmp}/quorvel-failed-writes.XXXXXX")
 trap 'rm -rf "$tmp"' EXIT
 cd "$tmp" || exit 1
@@ -81,6 +81,10 @@ import-stdout-limit|import|8|out|5|quorvel-import: error: cannot write the netwo
 import-stdout-appended|import|8|>>out|5|quorvel-import: error: cannot write the network to standard output: File too large${removed/\%s/network}|$tmp/plain.xgmml
 import-stdout-full|import|-|/dev/full|5|quorvel-import: error: cannot write the network to standard output: No space left on device$nothing|$tmp/plain.xgmml
 import-stderr-limit|import|8|out|5|-|$tmp/many.xgmml
+sbml-stdout-limit|sbml|8|out|5|quorvel-sbml: error: cannot write the SBML to standard output: File too large${removed/\%s/SBML document}|$src/examples/mapk-cascade.xgmml
+sbml-stdout-appended|sbml|8|>>out|5|quorvel-sbml: error: cannot write the SBML to standard output: File too large${removed/\%s/SBML document}|$src/examples/mapk-cascade.xgmml
+sbml-stdout-full|sbml|-|/dev/full|5|quorvel-sbml: error: cannot write the SBML to standard output: No space left on device$nothing|$src/examples/mapk-cascade.xgmml
+sbml-out-limit|sbml|8|out|5|quorvel-sbml: error: cannot write old.csv: File too large|$src/examples/mapk-cascade.xgmml --out old.csv
 CASES
 [ $failed = 0 ] && echo ok
 exit $failed

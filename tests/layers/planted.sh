@@ -33,11 +33,16 @@ src/verify/exact/state_queue.cpp|verify/stochastic/sum_tree.h
 src/verify/stochastic/sum_tree.cpp|verify/exact/reachability.h
 src/verify/stochastic/band.cpp|verify/answer/query_reader.h
 src/verify/exact/wide_table.cpp|verify/answer/verification.h
+src/verify/ode/mean_field.cpp|verify/stochastic/sum_tree.h
+src/verify/stochastic/sum_tree.cpp|verify/ode/mean_field.h
+src/verify/model/lexer.cpp|verify/ode/mean_field.h
 src/verify/answer/trace.cpp|check/finding.h
 src/network/network.cpp|verify/model/model.h
 src/base/source.cpp|xml/xml.h
 src/convert/conversion.cpp|apps/quorvel/run.h
 src/apps/quorvel-check/run.cpp|apps/quorvel-verify/run.h
+src/convert/conversion.cpp|sbml/sbml_network.h
+src/sbml/sbml_ids.cpp|apps/quorvel-sbml/run.h
 CASES
 
 [ $fail = 0 ] && echo "layers: every planted include found"

@@ -73,6 +73,8 @@ void addStochasticOptions(std::vector<OptionSpec>& options) {
                                        "0: none)"},
         {"--reach-firings", nullptr, "N", "firings per such run at most (default 1000000)"},
         {"--exact-only", nullptr, nullptr, "make no runs: simulate and Pr queries are not checked"},
+        {"--simulator", nullptr, "NAME", "ssa (default): stochastic runs; ode: simulate queries answered\n"
+                                         "by the mean-field ODE's trajectory, Pr queries not checked"},
     };
     options.insert(options.end(), std::begin(stochastic), std::end(stochastic));
 }
@@ -106,6 +108,11 @@ bool applyStochasticOption(const Argument& a, stochastic::RunOptions& options) {
     } else if (a.is("--reach-runs")) {
         options.reachRuns = runCount(a, true);
         options.reachByRuns = options.reachRuns > 0;
+    } else if (a.is("--simulator")) {
+        const std::string name = a.value;
+        if (name != "ssa" && name != "ode")
+            throw ArgumentError(a.index, "--simulator needs ssa or ode, not " + quotedArgument(name));
+        options.meanField = name == "ode";
     } else if (a.is("--reach-firings")) {
         options.reachFirings = count(a, false);
     } else {
@@ -115,6 +122,13 @@ bool applyStochasticOption(const Argument& a, stochastic::RunOptions& options) {
 }
 
 void checkStochasticOptions(const CommandLine& line, const stochastic::RunOptions& options) {
+    // The plot draws runs: of the ODE's trajectory the CSV has every point.
+    if (options.meanField && !options.plotPath.empty()) {
+        for (const Argument& a : line.arguments)
+            if (a.is("--plot"))
+                throw ArgumentError(a.index, "--plot draws runs, and --simulator ode makes none: write its "
+                                             "trajectory with --csv");
+    }
     // With --runs the precision sets no count, and with --exact-only nothing runs.
     if (options.runs || !options.enabled) return;
     if (stochastic::runsForPrecision(options.epsilon, options.alpha)) return;

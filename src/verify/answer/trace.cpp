@@ -15,7 +15,7 @@ void printTrace(std::ostream& out, const Model& model, const std::vector<Step>& 
         } else {
             const Transition& t = model.transitions[static_cast<std::size_t>(s.transition)];
             const Process& p = model.processes[t.process];
-            out << i << ". " << p.name;
+            out << i << ". " << processTitle(p);
             if (p.locations.size() > 1 || p.outgoing[t.source].size() > 1)
                 out << " (" << describeTransition(model, t) << ")";
         }

@@ -7,6 +7,7 @@
 
 #include "verify/exact/reachability.h"
 #include "verify/stochastic/stochastic_engine.h"
+#include "verify/answer/mean_field_answer.h"
 #include "verify/answer/trace.h"
 
 namespace quorvel::verify {
@@ -62,6 +63,11 @@ Answers answerQueries(const Model& model, const std::vector<Query>& queries, con
         switch (q.kind) {
         case QueryKind::Simulate:
         case QueryKind::Probability:
+            if (options.runs && options.runs->meanField) {
+                answerByMeanField(model, queries, i, *options.runs, out);
+                ++answers.stochastic;
+                continue;
+            }
             if (options.runs) {
                 ++answers.stochastic;
                 stochastic::StochasticEngine& e = stochasticEngine();

@@ -160,7 +160,7 @@ void ExactSearch::fire(const Transition& t, const std::int32_t* from, std::int32
 void ExactSearch::evaluationFailure(const Transition& t, const char* where, const std::int32_t* ints,
                                      const std::string& what) const {
     throw Failure(FailureCause::Content,
-                  what + " (process " + model_.processes[t.process].name + ", transition " + describeTransition(model_, t) +
+                  what + " (process " + processTitle(model_.processes[t.process]) + ", transition " + describeTransition(model_, t) +
                       ", in the state " + describeState(model_, ints, true) + ")",
                   where);
 }

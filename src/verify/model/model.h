@@ -72,6 +72,9 @@ struct Location {
 struct Process {
     std::string name;
     std::string templateName;
+    // What it does, from the converter's comment before its template
+    // (reaction_comment.h); empty for other models.
+    std::string description;
     std::vector<Location> locations;
     std::uint32_t initial = 0;
     std::uint32_t locationVariable = 0;  // into Model::variables

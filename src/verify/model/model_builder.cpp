@@ -11,6 +11,7 @@
 
 #include "base/failure.h"
 #include "verify/model/declarations.h"
+#include "verify/model/reaction_comment.h"
 #include "verify/model/expression_compiler.h"
 #include "verify/model/expression_parser.h"
 #include "verify/model/system_line.h"
@@ -133,6 +134,7 @@ private:
         Process process;
         process.name = instance.process;
         process.templateName = instance.templateName;
+        if (t.declaration) process.description = reactionComment(t.declaration->text(), instance.templateName);
         process.where = instance.where;
         process.initial = static_cast<std::uint32_t>(t.init);
         process.outgoing.resize(t.locations.size());

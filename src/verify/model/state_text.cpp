@@ -2,6 +2,10 @@
 
 namespace quorvel::verify {
 
+std::string processTitle(const Process& p) {
+    return p.description.empty() ? p.name : p.name + " (" + p.description + ")";
+}
+
 std::string describeTransition(const Model& model, const Transition& t) {
     const Process& p = model.processes[t.process];
     return p.name + "." + p.locations[t.source].name + " -> " + p.name + "." + p.locations[t.target].name;

@@ -13,6 +13,10 @@ namespace quorvel::verify {
 // than one; `all` shows every variable.
 std::string describeState(const Model& model, const std::int32_t* ints, bool all = false);
 
+// "Reaction6 (active Shc and inactive SOS change SOS by 1)": a process's
+// name and, when the converter wrote one, what it does.
+std::string processTitle(const Process& p);
+
 // "P: L0 -> L1" of a transition.
 std::string describeTransition(const Model& model, const Transition& t);
 

@@ -19,6 +19,9 @@ constexpr std::uint64_t defaultSeed = 1;
 
 struct RunOptions {
     bool enabled = true;         // false (--exact-only): no runs at all
+    // --simulator ode: simulate queries answered by the mean-field ODE
+    // (verify/ode/) instead of runs, Pr queries not checked.
+    bool meanField = false;
     std::uint64_t seed = defaultSeed;
     std::uint64_t runs = 0;      // --runs: for Pr and the E<> fallback; 0: chosen from epsilon and alpha
     double epsilon = 0.05;       // wanted half-width of a probability's interval

@@ -29,12 +29,12 @@ double Simulator::slowRate(std::uint32_t process, std::uint32_t index) {
         rate = tables_.rates[index].real(evaluator_, state_);
     } catch (const verify::EvaluationError& error) {
         throw Failure(FailureCause::Content,
-                      std::string(error.what()) + " in the rate of " + p.name + " in the state " + stateText(model_, state_),
+                      std::string(error.what()) + " in the rate of " + verify::processTitle(p) + " in the state " + stateText(model_, state_),
                       location.rate.where);
     }
     if (!(rate >= 0) || std::isinf(rate)) {
         throw Failure(FailureCause::Content,
-                      "the rate of " + p.name + " is " + numberText(rate) +
+                      "the rate of " + verify::processTitle(p) + " is " + numberText(rate) +
                           " (it must be a finite number >= 0) in the state " + stateText(model_, state_),
                       location.rate.where);
     }
@@ -46,7 +46,7 @@ bool Simulator::slowEnabled(std::uint32_t t, std::uint32_t process) {
         return tables_.guards[t].holds(evaluator_, state_);
     } catch (const verify::EvaluationError& e) {
         throw Failure(FailureCause::Content,
-                      std::string(e.what()) + " in a guard of " + model_.processes[process].name + " in the state " +
+                      std::string(e.what()) + " in a guard of " + verify::processTitle(model_.processes[process]) + " in the state " +
                           stateText(model_, state_),
                       model_.transitions[t].guard.where);
     }
@@ -64,7 +64,7 @@ void Simulator::illFormed(std::uint32_t process) {
     const verify::Process& p = model_.processes[process];
     const auto& location = p.locations[static_cast<std::size_t>(state_.ints[tables_.records[process].locationSlot])];
     throw Failure(FailureCause::Content,
-                  "the model is ill-formed for stochastic runs: " + p.name + " has the rate " +
+                  "the model is ill-formed for stochastic runs: " + verify::processTitle(p) + " has the rate " +
                       numberText(rates_.weight(process)) + " in its location " + location.name +
                       " but none of its transitions is enabled, in the state " + stateText(model_, state_),
                   location.rate.where ? location.rate.where : location.where);
@@ -98,7 +98,7 @@ void Simulator::fireFrom(std::uint32_t index, std::size_t from) {
             state_.ints[v.slot] = static_cast<std::int32_t>(value);
         } catch (const verify::EvaluationError& e) {
             throw Failure(FailureCause::Content,
-                          std::string(e.what()) + " when " + model_.processes[t.process].name +
+                          std::string(e.what()) + " when " + verify::processTitle(model_.processes[t.process]) +
                               " takes this transition in the state " + stateText(model_, state_),
                           a.where ? a.where : t.where);
         }
@@ -112,7 +112,7 @@ bool Simulator::deadlocked(const verify::State& state) {
                 if (evaluator_.holds(model_.transitions[t].guard, state)) return false;
             } catch (const verify::EvaluationError& e) {
                 throw Failure(FailureCause::Content,
-                              std::string(e.what()) + " in a guard of " + model_.processes[p].name + " in the state " +
+                              std::string(e.what()) + " in a guard of " + verify::processTitle(model_.processes[p]) + " in the state " +
                                   stateText(model_, state),
                               model_.transitions[t].guard.where);
             }

@@ -1,0 +1,1 @@
+simulate 1 [<=200] { Raf }
