@@ -16,6 +16,7 @@
 #include "experiment/condition_model.h"
 #include "experiment/template_folder.h"
 #include "fit/fit_run.h"
+#include "fit/ode_simulator.h"
 #include "fit/ssa_simulator.h"
 
 namespace quorvel::fit {
@@ -54,8 +55,10 @@ const Condition halfS{"halfS", {parseValueChange("S=5")}};
 
 // Every input of a fit, owned in one place so that the problem's pointers hold.
 struct Synthetic {
-    explicit Synthetic(const std::vector<FitParameter>& parameters, const std::vector<ValueChange>& truth, double noise)
+    Synthetic(const std::vector<FitParameter>& parameters, const std::vector<ValueChange>& truth, double noise,
+              bool meanField = false)
         : base("net.xgmml") {
+        const MeanSimulator& used = meanField ? static_cast<const MeanSimulator&>(ode) : simulator;
         templates = findTemplateFolder();
         buildConditionModel(base, network, {}, templates);
         std::ostringstream table;
@@ -69,7 +72,7 @@ struct Synthetic {
             buildConditionModel(model, network, changes, templates);
             SimulationRequest request{{static_cast<std::uint32_t>(model.compiled.find("T"))}, {}, false};
             for (int t = 1; t <= 8; ++t) request.times.push_back(t);
-            const SimulatedMeans means = simulator.simulate(model.compiled, request, nullptr);
+            const SimulatedMeans means = used.simulate(model.compiled, request, nullptr);
             for (std::size_t i = 0; i < request.times.size(); ++i)
                 table << "T\t" << c->id << '\t' << request.times[i] << '\t'
                       << shortestText(means.mean[0][i] + (noise > 0 ? gauss(random) : 0.0)) << '\t'
@@ -86,12 +89,13 @@ struct Synthetic {
         in.conditions = {halfS};
         in.data = &data;
         in.dataSource = &dataSource;
-        in.simulator = &simulator;
+        in.simulator = &used;
         problem = std::make_unique<FitProblem>(std::move(in));
     }
 
-    FitResult fit() const {
+    FitResult fit(LocalMethod local = LocalMethod::Sbplx) const {
         FitOptions options;
+        options.starts.local = local;
         options.starts.starts = 4;
         options.starts.seed = 3;
         options.starts.threads = 2;
@@ -102,6 +106,7 @@ struct Synthetic {
     ConditionModel base;
     std::string templates;
     Flaky simulator;
+    OdeSimulator ode;
     std::string dataText;
     Source dataSource;
     MeasuredData data;
@@ -139,6 +144,21 @@ TEST(Recovery, NoiselessDataGiveTheTruthBackWithinFivePercent) {
         EXPECT_GE(p.fromScale(r.profiles[i].upper), expected[i]);
     }
     EXPECT_GE(r.reachedBest, 1u);
+}
+
+TEST(Recovery, TheMeanFieldOdeGivesNoiselessTruthBackWithinFivePercent) {
+    Synthetic setup({rate("e1.k", 0.1), rate("e2.k", 1)}, truth, 0, true);
+    const FitResult r = setup.fit(LocalMethod::Bobyqa);
+    ASSERT_EQ(r.profiles.size(), 2u);
+    const double expected[] = {0.5, 0.2};
+    for (std::size_t i = 0; i < 2; ++i) {
+        const FitParameter& p = *setup.problem->fitted()[i];
+        SCOPED_TRACE(p.id);
+        EXPECT_NEAR(estimate(r, *setup.problem, i), expected[i], 0.05 * expected[i]);
+        EXPECT_STREQ(identifiability(r.profiles[i]), "yes");
+        EXPECT_LE(p.fromScale(r.profiles[i].lower), expected[i]);
+        EXPECT_GE(p.fromScale(r.profiles[i].upper), expected[i]);
+    }
 }
 
 TEST(Recovery, NoisyDataHoldTheTruthWithinTheProfileIntervals) {

@@ -27,6 +27,7 @@
 #include "fit/fit_problem.h"
 #include "fit/fit_run.h"
 #include "fit/parameter_table.h"
+#include "fit/ode_simulator.h"
 #include "fit/ssa_simulator.h"
 #include "verify/stochastic/run_options.h"
 
@@ -39,7 +40,7 @@ const ProgramText text{
     program,
     "Usage: quorvel-fit NETWORK.xgmml --data MEASUREMENTS.tsv [--parameters PARAMETERS.tsv] [--fit ID]...\n"
     "       [--conditions CONDITIONS.tsv] [--condition NAME:CHANGES]... [--scale OBS] [--offset OBS]\n"
-    "       [--simulator ssa] [--runs N] [--seed S] [--starts N] [--local sbplx|bobyqa]\n"
+    "       [--simulator ssa|ode] [--runs N] [--seed S] [--starts N] [--local sbplx|bobyqa]\n"
     "       [--global crs2|isres] [-j N] [--profiles|--no-profiles] [--out DIR] [--force]\n",
     "Fits the network's parameters to measured time courses by maximum likelihood\n"
     "and tells, by profile likelihood, how well the data determine each.\n",
@@ -61,7 +62,8 @@ const std::vector<OptionSpec> options = {
     {"--condition", nullptr, "NAME:CHANGES", "a condition, as in knockdown:MEK=2 (repeatable)"},
     {"--scale", nullptr, "OBS", "fit a scaling factor for this observable, or \"all\" (repeatable)"},
     {"--offset", nullptr, "OBS", "fit an offset for this observable, or \"all\" (repeatable)"},
-    {"--simulator", nullptr, "NAME", "ssa: quorvel-verify's stochastic runs (the one built so far)"},
+    {"--simulator", nullptr, "NAME", "ssa: quorvel-verify's stochastic runs (default), or ode: the\n"
+                                     "mean-field ODE, solved by CVODE"},
     {"--runs", nullptr, "N", "runs per evaluation (default 1000)"},
     {"--seed", nullptr, "S", "the seed of the starts and of the runs' streams (default 1)"},
     {"--starts", nullptr, "N", "starts of the local search (default 20)"},
@@ -82,6 +84,7 @@ struct Arguments {
     const char* conditions = nullptr;
     std::vector<std::pair<int, std::string>> fit, condition;
     std::vector<std::string> scaled, offset;
+    std::string simulator = "ssa";
     std::uint64_t runs = 1000, seed = 1;
     std::size_t starts = 20;
     fit::LocalMethod local = fit::LocalMethod::Sbplx;
@@ -125,9 +128,9 @@ Arguments readArguments(const CommandLine& line) {
             a.offset.push_back(arg.value);
         } else if (arg.is("--simulator")) {
             const std::string v = arg.value;
-            if (v == "ode" || v == "exact")
-                throw ArgumentError(arg.index, "--simulator " + v + " is not built yet; ssa is");
-            if (v != "ssa") throw ArgumentError(arg.index, "--simulator is ssa, not " + quotedArgument(v));
+            if (v == "exact") throw ArgumentError(arg.index, "--simulator exact is not built yet; ssa and ode are");
+            if (v != "ssa" && v != "ode") throw ArgumentError(arg.index, "--simulator is ssa or ode, not " + quotedArgument(v));
+            a.simulator = v;
         } else if (arg.is("--runs")) {
             a.runs = count(arg);
         } else if (arg.is("--seed")) {
@@ -281,7 +284,9 @@ int runFit(int argc, char** argv, std::ostream& out, std::ostream& err, std::ato
         inputs.dataSource = &*data;
         inputs.scaled = args.scaled;
         inputs.offset = args.offset;
-        const fit::SsaSimulator simulator(args.runs, args.seed);
+        const fit::SsaSimulator ssa(args.runs, args.seed);
+        const fit::OdeSimulator ode;
+        const fit::MeanSimulator& simulator = args.simulator == "ode" ? static_cast<const fit::MeanSimulator&>(ode) : ssa;
         inputs.simulator = &simulator;
         const fit::FitProblem problem(std::move(inputs));
 
@@ -298,8 +303,9 @@ int runFit(int argc, char** argv, std::ostream& out, std::ostream& err, std::ato
         fitOptions.profiles = args.profiles < 0 ? fitted < 10 : args.profiles == 1;
         out << program << ": " << args.network << ": " << measured.measurements.size() << " measurements of "
             << measured.observables.size() << " observables in " << problem.conditionIds().size() << " conditions, "
-            << fitted << " fitted parameters; simulator " << simulator.name() << " (" << args.runs << " runs, seed "
-            << args.seed << "), " << args.starts << " starts (" << fit::methodName(args.local)
+            << fitted << " fitted parameters; simulator " << simulator.name()
+            << (args.simulator == "ssa" ? " (" + std::to_string(args.runs) + " runs, seed " + std::to_string(args.seed) + ")" : "")
+            << ", " << args.starts << " starts (" << fit::methodName(args.local)
             << (args.global == fit::GlobalMethod::None ? "" : std::string(" after ") + fit::methodName(args.global))
             << ") on " << args.threads << " threads\n";
         out.flush();
