@@ -52,7 +52,7 @@ for _ in $(seq 1 600); do
     [ -s out4.txt ] && break
     sleep 0.1
 done
-sleep 1
+sleep 3
 kill -INT "$pid"
 wait "$pid"
 status=$?
