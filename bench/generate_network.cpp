@@ -3,7 +3,11 @@
 // reaction edges of every scenario and marking. The same arguments always
 // give the same bytes.
 //
-//   quorvel-generate-network REACTIONS OUTPUT
+//   quorvel-generate-network REACTIONS OUTPUT [hub]
+//
+// With "hub", every reaction changes one reactant (the first node), as a
+// kinase with many substrates does: the case where what a firing changes
+// is read by every process.
 #include <charconv>
 #include <cstdint>
 #include <cstdio>
@@ -144,13 +148,14 @@ void writeNode(Writer& w, const Node& node, std::size_t index, Random& random) {
 // Scenarios in the proportions 4:3:3 for "2", "1" and "0"; activations
 // (arrow type 6, positive increment) and inhibitions (arrow type 15,
 // negative increment) in every scenario.
-void writeEdge(Writer& w, const std::vector<Node>& nodes, std::size_t index, Random& random) {
+void writeEdge(Writer& w, const std::vector<Node>& nodes, std::size_t index, Random& random, bool hub) {
     std::size_t pick = random.next();
     const char* scenario = index % 10 < 4 ? "2" : index % 10 < 7 ? "1" : "0";
-    bool activation = pick % 10 < 7;
-    const Node& a = nodes[random.below(nodes.size())];
-    const Node& b = nodes[random.below(nodes.size())];
-    const Node& c = nodes[random.below(nodes.size())];
+    // A hub's level must move both ways, or it soon stops every reaction.
+    bool activation = hub ? pick % 2 == 0 : pick % 10 < 7;
+    const Node& a = nodes[hub ? 1 + random.below(nodes.size() - 1) : random.below(nodes.size())];
+    const Node& b = nodes[hub ? 0 : random.below(nodes.size())];
+    const Node& c = nodes[hub ? 0 : random.below(nodes.size())];
     const Node& target = scenario[0] == '2' ? c : b;
     std::string_view interaction = activation ? "activates" : "inhibits";
 
@@ -186,8 +191,9 @@ void writeEdge(Writer& w, const std::vector<Node>& nodes, std::size_t index, Ran
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc != 3) {
-        std::fprintf(stderr, "Usage: %s REACTIONS OUTPUT\n", argv[0]);
+    const bool hub = argc == 4 && std::strcmp(argv[3], "hub") == 0;
+    if (argc != 3 && !hub) {
+        std::fprintf(stderr, "Usage: %s REACTIONS OUTPUT [hub]\n", argv[0]);
         return 1;
     }
     std::size_t reactions = std::strtoull(argv[1], nullptr, 10);
@@ -209,7 +215,7 @@ int main(int argc, char** argv) {
         Writer w(file);
         writeHeader(w, reactions);
         for (std::size_t i = 0; i < nodeCount; ++i) writeNode(w, nodes[i], i, random);
-        for (std::size_t i = 0; i < reactions; ++i) writeEdge(w, nodes, i, random);
+        for (std::size_t i = 0; i < reactions; ++i) writeEdge(w, nodes, i, random, hub);
         w << "</graph>\n";
     }
     if (std::fclose(file) != 0) {

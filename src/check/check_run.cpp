@@ -27,7 +27,8 @@ void reportMismatches(const CheckRun& run, const TagNesting& tags, Findings& fin
 void checkNetwork(CheckRun& run) {
     TagNesting tags;
     try {
-        run.source.load();
+        // A caller holding the bytes already (the studio's upload) gives them.
+        if (!run.source.loaded()) run.source.load();
         run.document = parse(run.source, &tags);
     } catch (const Failure& e) {
         reportMismatches(run, tags, run.findings);

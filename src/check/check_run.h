@@ -29,7 +29,7 @@ struct CheckRun {
     std::optional<FailureCause> unreadable;
 };
 
-// Loads, parses and reads the network, then runs every family of checks.
+// Loads (unless the source holds its bytes already), parses and reads the network, then runs every family of checks.
 // Never throws for what the input holds; only running out of memory
 // escapes.
 void checkNetwork(CheckRun& run);

@@ -14,10 +14,12 @@ void convert(Conversion& conversion, std::ostream& out, std::ostream& queries) {
     writeModel(conversion.model, out, queries);
 }
 
-void convertNetwork(const Network& network, const std::string& templates, std::ostream& out, std::ostream& queries) {
+std::vector<const Node*> convertNetwork(const Network& network, const std::string& templates, std::ostream& out,
+                                        std::ostream& queries) {
     Model model;
     instantiateModel(network, model, templates);
     writeModel(model, out, queries, templates);
+    return std::move(model.processEdges);
 }
 
 }  // namespace quorvel

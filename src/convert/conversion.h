@@ -8,6 +8,7 @@
 #include <ostream>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "base/source.h"
 #include "convert/model.h"
@@ -32,7 +33,9 @@ void convert(Conversion& conversion, std::ostream& out, std::ostream& queries);
 
 // The same conversion of a network already read (from a document changed
 // in memory, say), with the templates of the folder `templates`: the
-// bytes `convert` writes for the same network.
-void convertNetwork(const Network& network, const std::string& templates, std::ostream& out, std::ostream& queries);
+// bytes `convert` writes for the same network. Returns the edge each
+// process was made of, in the model's order.
+std::vector<const Node*> convertNetwork(const Network& network, const std::string& templates, std::ostream& out,
+                                        std::ostream& queries);
 
 }  // namespace quorvel

@@ -36,11 +36,12 @@ void checkIncrement(const Node* edge, const char* type, const char* inc, bool ac
 void reactionLoop(const Network& network, Model& model, const TemplateSet* templates, ReactionListener* listener) {
     SubstitutionList list;
     ReactantFactsTable facts;
-    TemplateCache cache;
+    TemplateCache& cache = model.cache;
     std::int32_t counter = 0;
     const std::vector<const Node*>& edges = network.edges;
     // At most one process per edge: filled without ever being copied.
     model.processNames.reserve(edges.size());
+    model.processEdges.reserve(edges.size());
 
     for (std::size_t index = 0; index < edges.size(); ++index) {
         const Node* edge = edges[index];
@@ -72,6 +73,7 @@ void reactionLoop(const Network& network, Model& model, const TemplateSet* templ
         }
         ++counter;
         model.processNames.push_back(processName(static_cast<std::size_t>(counter)));
+        model.processEdges.push_back(edge);
 
         checkIncrement(edge, type, inc, activation);
         if (!scenario) {
@@ -102,7 +104,8 @@ void reactionLoop(const Network& network, Model& model, const TemplateSet* templ
 }  // namespace
 
 void instantiateModel(const Network& network, Model& model, const std::string& templateFolder) {
-    const TemplateSet templates = loadTemplateSet(templateFolder);
+    // Kept with the model: the body's records refer to the templates' texts.
+    const TemplateSet& templates = model.templates.emplace(loadTemplateSet(templateFolder));
     reactionLoop(network, model, &templates, nullptr);
 }
 

@@ -2,12 +2,16 @@
 // fills and the writers read, and the text of the instantiated reactions.
 #pragma once
 
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "convert/model_body.h"
 #include "convert/reactant_naming.h"
+#include "convert/template_cache.h"
+#include "convert/template_set.h"
 #include "network/text_table.h"
+#include "xml/xml.h"
 
 namespace quorvel {
 
@@ -20,8 +24,15 @@ struct Model {
     ReactantTable reactants;
     // "Reaction1", "Reaction2", ... in the order the reactions were numbered.
     std::vector<std::string> processNames;
+    // The edge each process was made of, in the same order (for a reader
+    // that shows a process on the drawing).
+    std::vector<const Node*> processEdges;
     // Model names of the reactants some reaction increases (values unused).
     TextTable<bool> increasedReactants;
+    // The reaction templates and their cut forms, which the body's records
+    // refer to.
+    std::optional<TemplateSet> templates;
+    TemplateCache cache;
     ModelBody body;
 };
 

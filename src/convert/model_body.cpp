@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <new>
 #include <utility>
 
 namespace quorvel {
@@ -11,6 +12,43 @@ constexpr std::size_t firstChunk = 64 * 1024;
 constexpr std::size_t largestChunk = 16 * 1024 * 1024;
 
 }  // namespace
+
+std::size_t ChunkBuffer::size() const {
+    std::size_t n = 0;
+    forEachChunk([&](const char*, std::size_t used) { n += used; });
+    return n;
+}
+
+char* ModelBody::room(PageRegion& region, std::size_t used, std::size_t bytes) {
+    if (used + bytes > region.capacity()) region.grow(std::max(used + bytes, std::max<std::size_t>(4096, region.capacity() * 2)));
+    return region.data() + used;
+}
+
+void ModelBody::record(const CompiledTemplate& compiled, const SubstitutionList& list) {
+    new (room(records_, recordCount_ * sizeof(Record), sizeof(Record))) Record{buffer_.size(), &compiled, textBytes_};
+    ++recordCount_;
+    for (const Substitution& entry : list) {
+        const auto length = static_cast<std::uint32_t>(entry.replacement.size());
+        char* at = room(texts_, textBytes_, sizeof length + length);
+        std::memcpy(at, &length, sizeof length);
+        std::memcpy(at + sizeof length, entry.replacement.data(), length);
+        textBytes_ += sizeof length + length;
+    }
+}
+
+void ModelBody::render(const Record& record, std::string& text, std::vector<std::string_view>& replacements) const {
+    replacements.clear();
+    const char* at = texts_.data() + record.texts;
+    for (std::size_t i = 0; i < record.compiled->placeholders().size(); ++i) {
+        std::uint32_t length;
+        std::memcpy(&length, at, sizeof length);
+        at += sizeof length;
+        replacements.emplace_back(at, length);
+        at += length;
+    }
+    text.clear();
+    record.compiled->append(text, replacements.data());
+}
 
 void ChunkBuffer::grow() {
     std::size_t capacity = firstChunk;

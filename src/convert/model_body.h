@@ -1,14 +1,23 @@
-// The in-memory text of the instantiated reactions. It grows in chunks, so
-// appending never copies what is already there and the writer can hand the
-// chunks to the output as they are; the large ones lie on huge pages.
+// The instantiated reactions, as the writer will write them. Each reaction
+// is a record: its template, cut once (CompiledTemplate), and the texts of
+// its placeholders, a few dozen bytes, where its text would be a thousand;
+// the writer makes each reaction's text only as it writes it. Text written
+// to the body as a stream (ChunkBuffer) goes in order with the records.
+// The chunks grow, so appending never copies what is already there, and
+// the large ones lie on huge pages.
 #pragma once
 
+#include <algorithm>
 #include <cstddef>
+#include <cstdint>
 #include <ostream>
 #include <streambuf>
+#include <string>
+#include <string_view>
 #include <vector>
 
 #include "base/page_region.h"
+#include "convert/substitution.h"
 
 namespace quorvel {
 
@@ -28,6 +37,9 @@ public:
         }
     }
 
+    // The bytes written so far.
+    std::size_t size() const;
+
 protected:
     int_type overflow(int_type c) override;
     std::streamsize xsputn(const char* s, std::streamsize n) override;
@@ -42,18 +54,61 @@ private:
     std::vector<Chunk> chunks_;
 };
 
-// The model body: an output stream whose text the model writer reads.
+// The model body: an output stream, and the reactions' records, whose text
+// the model writer reads.
 class ModelBody : public std::ostream {
 public:
     ModelBody() : std::ostream(nullptr) { rdbuf(&buffer_); }
 
+    // A reaction: `compiled`, which must outlive the body, filled with
+    // `list`, which fits it.
+    void record(const CompiledTemplate& compiled, const SubstitutionList& list);
+
+    // Calls `visit(data, size)` for each piece of the text in order: the
+    // stream's chunks and each record's text.
     template <typename Visit>
     void forEachChunk(Visit visit) const {
-        buffer_.forEachChunk(visit);
+        std::size_t written = 0;  // of the stream's bytes
+        std::size_t next = 0;
+        std::string text;
+        std::vector<std::string_view> list;
+        auto recordsAt = [&](std::size_t offset) {
+            for (; next < recordCount_ && records()[next].streamBefore == offset; ++next) {
+                render(records()[next], text, list);
+                visit(text.data(), text.size());
+            }
+        };
+        recordsAt(0);
+        buffer_.forEachChunk([&](const char* data, std::size_t size) {
+            for (std::size_t done = 0; done < size;) {
+                std::size_t take = size - done;
+                if (next < recordCount_) take = std::min(take, records()[next].streamBefore - written);
+                if (take) visit(data + done, take);
+                done += take;
+                written += take;
+                recordsAt(written);
+            }
+        });
+        recordsAt(written);
     }
 
 private:
+    struct Record {
+        std::size_t streamBefore;  // the stream's bytes written before it
+        const CompiledTemplate* compiled;
+        std::size_t texts;  // into texts_: each placeholder's text, after its length
+    };
+    void render(const Record& record, std::string& text, std::vector<std::string_view>& replacements) const;
+    const Record* records() const { return reinterpret_cast<const Record*>(records_.data()); }
+    // Room for `bytes` more at `used` in `region`, which grows (on huge
+    // pages when large, moved by the kernel, not copied) by doubling.
+    static char* room(PageRegion& region, std::size_t used, std::size_t bytes);
+
     ChunkBuffer buffer_;
+    PageRegion records_;  // of Record
+    std::size_t recordCount_ = 0;
+    PageRegion texts_;
+    std::size_t textBytes_ = 0;
 };
 
 }  // namespace quorvel

@@ -125,7 +125,7 @@ void writeScenario12(const ReactionContext& context, const TemplateText& chosen,
     list.append("_MAXC", binding.maxC);
     appendCommon(list, context, scale);
     list.append("_SCENARIO12", context.processName);
-    context.cache.write(chosen, context.model.body, list);
+    context.model.body.record(context.cache.compiled(chosen, list), list);
 }
 
 RecordedReactant recorded(const Reactants& r, std::size_t role, bool active) {
@@ -189,7 +189,7 @@ void instantiateScenario0(const ReactionContext& context, const TemplateSet* tem
     list.append("_MAXB", r.levels[1]);
     appendCommon(list, context, scale);
     list.append("_SCENARIO0", context.processName);
-    context.cache.write(templates->scenario0, context.model.body, list);
+    context.model.body.record(context.cache.compiled(templates->scenario0, list), list);
 }
 
 }  // namespace quorvel

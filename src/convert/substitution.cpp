@@ -125,6 +125,13 @@ bool CompiledTemplate::fits(const SubstitutionList& list) const {
     return true;
 }
 
+void CompiledTemplate::append(std::string& into, const std::string_view* replacements) const {
+    for (const Piece& piece : pieces_) {
+        if (piece.text) into.append(piece.text, piece.length);
+        else into.append(replacements[piece.length]);
+    }
+}
+
 void CompiledTemplate::write(std::ostream& out, const SubstitutionList& list) const {
     std::streambuf* sink = out.rdbuf();
     if (!sink) {

@@ -58,6 +58,11 @@ public:
     // What substitutePlaceholders(text, out, list) writes, for a list that
     // fits.
     void write(std::ostream& out, const SubstitutionList& list) const;
+    // The same, appended to `into`, with the replacements of the list's
+    // entries in its order.
+    void append(std::string& into, const std::string_view* replacements) const;
+
+    const std::vector<std::string>& placeholders() const { return placeholders_; }
 
 private:
     struct Piece {

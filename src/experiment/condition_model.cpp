@@ -14,7 +14,7 @@ void buildConditionModel(ConditionModel& condition, std::string_view bytes, cons
     condition.edit.apply(*condition.document, changes);
     condition.graph = readGraphs(condition.document->first_node());
     std::ostringstream model, queries;
-    convertNetwork(condition.graph, templates, model, queries);
+    condition.processEdges = convertNetwork(condition.graph, templates, model, queries);
     condition.modelText = model.str();
     condition.queryText = queries.str();
     condition.model = std::make_unique<Source>(condition.network->path() + " (model)");

@@ -30,6 +30,7 @@ struct ConditionModel {
     Network graph;                    // read from the changed document
     std::string modelText;            // what the converter writes for it
     std::string queryText;
+    std::vector<const Node*> processEdges;  // the edge of each process, into document
     std::unique_ptr<Source> model;    // modelText, parsed in place by the reader
     verify::Model compiled;
 };

@@ -14,7 +14,8 @@
 namespace quorvel {
 
 void importNetwork(Import& import) {
-    import.source.load();
+    // A caller holding the bytes already (the studio's upload) gives them.
+    if (!import.source.loaded()) import.source.load();
     rejectSession(import.source);
     import.original.assign(import.source.data(), import.source.size());
     import.document = parse(import.source);

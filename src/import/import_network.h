@@ -32,7 +32,7 @@ struct Import {
     std::string output;                  // the network in the converter's dialect
 };
 
-// Loads and parses the input, then makes the output: the input's bytes with
+// Loads (unless the source holds its bytes already) and parses the input, then makes the output: the input's bytes with
 // a "canonicalName" for every node and a `cy:targetArrow` for every edge
 // that lacks one, the group members the converter would miss copied into
 // the top graph, and (with `skipUnannotated`) a "k" of 0 for every edge

@@ -21,7 +21,10 @@ prefix=$tmp/opt-quorvel
 "$cmake" --install "$build" --prefix "$prefix" >"$tmp/install.log" 2>&1 ||
     { cat "$tmp/install.log"; echo "FAIL: cmake --install"; exit 1; }
 
-for program in quorvel quorvel-verify quorvel-check quorvel-import quorvel-sbml quorvel-fit; do
+programs=(quorvel quorvel-verify quorvel-check quorvel-import quorvel-sbml quorvel-merge quorvel-fit)
+# The studio is built only where npm is.
+[ -x "$build/quorvel-studio" ] && programs+=(quorvel-studio)
+for program in "${programs[@]}"; do
     [ -x "$prefix/bin/$program" ] || fail "$program is not installed"
     page=$prefix/share/man/man1/$program.1
     [ -f "$page" ] || { fail "no man page $program.1"; continue; }
@@ -35,6 +38,8 @@ for program in quorvel quorvel-verify quorvel-check quorvel-import quorvel-sbml 
     done
 done
 
+[ -x "$prefix/bin/quorvel-slurm" ] || fail "quorvel-slurm is not installed"
+
 # The installed docs' links to each other and to their plots.
 docs=$prefix/share/doc/quorvel
 for doc in "$docs"/*.md; do
@@ -42,7 +47,7 @@ for doc in "$docs"/*.md; do
         [ -e "$docs/$link" ] || fail "$(basename "$doc") links $link, which was not installed"
     done
 done
-for cited in model.md network-format.md verify.md sbml.md fit.md; do
+for cited in model.md network-format.md verify.md sbml.md cluster.md fit.md; do
     [ -f "$docs/$cited" ] || fail "docs/$cited is not installed"
 done
 

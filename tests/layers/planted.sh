@@ -37,6 +37,9 @@ src/verify/ode/mean_field.cpp|verify/stochastic/sum_tree.h
 src/verify/stochastic/sum_tree.cpp|verify/ode/mean_field.h
 src/verify/model/lexer.cpp|verify/ode/mean_field.h
 src/verify/answer/trace.cpp|check/finding.h
+src/verify/exact/state_numbering.cpp|verify/transient/rate_matrix.h
+src/verify/stochastic/rate_failure.cpp|verify/transient/transient_engine.h
+src/verify/transient/uniformization.cpp|verify/answer/engines.h
 src/network/network.cpp|verify/model/model.h
 src/base/source.cpp|xml/xml.h
 src/convert/conversion.cpp|apps/quorvel/run.h

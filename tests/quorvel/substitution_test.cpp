@@ -1,5 +1,7 @@
 #include "convert/substitution.h"
 
+#include "convert/model_body.h"
+
 #include <sstream>
 #include <string>
 #include <utility>
@@ -65,6 +67,37 @@ TEST_P(SubstitutionScanTest, compiledTemplateWritesWhatTheScanWrites) {
     std::ostringstream second;
     compiled.write(second, otherList);
     EXPECT_EQ(second.str(), substitute(c.text, otherList)) << '"' << c.text << '"';
+}
+
+// The body keeps each reaction as a record and makes its text only when
+// it is written: the text is the template written with the list as it was
+// when recorded, in its place among text streamed to the body, also when
+// the records' storage has grown many times.
+TEST(ModelBody, recordsGiveTheirTextInOrderWithStreamedText) {
+    const std::string text = "<t _A/_B>";
+    SubstitutionList list = listOf({{"_A", "x"}, {"_B", ""}});
+    CompiledTemplate compiled(text, list);
+    ModelBody body;
+    std::string expected = "head|";
+    body << "head|";
+    body.record(compiled, list);
+    expected += substitute(text, list);
+    body << "mid|";
+    expected += "mid|";
+    for (int i = 0; i < 3000; ++i) {
+        SubstitutionList next = listOf({{"_A", std::string(static_cast<std::size_t>(i % 7), 'a') + std::string("\0z", 2)},
+                                        {"_B", std::to_string(i)}});
+        body.record(compiled, next);
+        std::ostringstream one;
+        compiled.write(one, next);
+        expected += one.str();
+    }
+    body << "tail";
+    expected += "tail";
+    list = listOf({{"_A", "changed"}, {"_B", "after"}});
+    std::string written;
+    body.forEachChunk([&](const char* data, std::size_t size) { written.append(data, size); });
+    EXPECT_EQ(written, expected);
 }
 
 TEST(CompiledTemplate, fitsOnlyTheSamePlaceholdersInTheSameOrder) {

@@ -152,7 +152,7 @@ BothRuns runBoth(SbmlChain& chain, const verify::Model& model, const std::vector
     stochastic::Simulator simulator(model, tables);
     for (std::uint64_t run = 0; run < runs; ++run) {
         Sampler sampler(times, both.slots);
-        stochastic::RandomStream stream(99, run);
+        stochastic::RandomStream stream(99, 0, run);
         simulator.run(stream, times.back(), sampler);
         sampler.finish();
         for (std::size_t t = 0; t < times.size(); ++t) ++both.fromModel[t][sampler.samples[t]];

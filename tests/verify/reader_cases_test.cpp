@@ -123,6 +123,14 @@ const std::vector<Case> cases = {
      "names no location", "<target"},
     {"XML comment splitting a declaration", oneLineModel("int x; <!-- note --> int y;"), "is split", "<declaration>",
      Checker::Accepts},
+    // Every label is parsed before the first is compiled: a syntax fault
+    // in a later process is the one told, before a type fault in an
+    // earlier one.
+    {"syntax fault after a type fault",
+     nta("int[0,3] x;", {templ("T", "", {"a"}, {transition("Ta", "Ta", "", "x = 1.5")}),
+                         templ("U", "", {"b"}, {transition("Ub", "Ub", "x &lt; ", "")})},
+         "system T, U;"),
+     "expected an expression", "</label></transition></template><system>"},
     {"local shadowing a global", "<nta><declaration>int[0,3] A = 1;</declaration><template><name>T</name>"
                                  "<declaration>bool A = true;</declaration><location id=\"a\"/><init ref=\"a\"/>" +
                                      update("A = false") + "</template><system>system T;</system></nta>",

@@ -6,6 +6,7 @@
 
 #include "apps/quorvel-verify/run.h"
 #include "base/fd_output.h"
+#include "base/memory_limit.h"
 #include "base/temporary_paths.h"
 #include "verify/stochastic/run_options.h"
 
@@ -42,6 +43,8 @@ int main(int argc, char** argv) {
     // A file size limit then fails the write (EFBIG), which the run reports
     // and cleans up after, instead of killing it mid-file.
     std::signal(SIGXFSZ, SIG_IGN);
+    // Memory that runs out is then a message and status 5, not the kernel's kill.
+    quorvel::limitMemoryToAvailable();
     quorvel::FdOutputBuffer stdoutBuffer(1);
     // Answers come before a diagnostic that follows them when both streams
     // share a file.

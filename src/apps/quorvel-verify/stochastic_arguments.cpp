@@ -63,9 +63,15 @@ void addStochasticOptions(std::vector<OptionSpec>& options) {
                                  "(default: chosen from --epsilon and --alpha; 100 for E<>)"},
         {"--epsilon", nullptr, "E", "wanted half-width of a probability's interval (default 0.05)"},
         {"--alpha", nullptr, "A", "1 - the interval's confidence (default 0.05: 95%)"},
+        {"--delta", nullptr, "D", "a Pr(...) >= P test's indifference region, P - D to P + D (default 0.01)"},
+        {"--beta", nullptr, "B", "a Pr(...) >= P test's chance of accepting a false hypothesis\n"
+                                 "(default 0.05; --alpha: of rejecting a true one)"},
         {"--seed", nullptr, "S", "the random seed (default 1); the same seed gives the same output"},
         {"--jobs", "-j", "N", "spread runs over N threads (default 1; 0: one per core);\n"
                               "the results do not depend on N"},
+        {"--summary", nullptr, nullptr, "simulate prints per expression the mean, standard deviation and\n"
+                                        "5, 25, 50, 75, 95% quantiles on a grid, not every run"},
+        {"--grid", nullptr, "N", "the summary's times, from 0 to the bound (default 21)"},
         {"--csv", nullptr, "FILE", "write every run of a simulate query as rows run,time,e1,e2,..."},
         {"--plot", nullptr, "FILE", "plot a simulate query to FILE.svg or FILE.png (needs gnuplot,\n"
                                     "Debian package gnuplot-nox); N > 1 runs: mean and 5-95% band"},
@@ -88,12 +94,22 @@ bool applyStochasticOption(const Argument& a, stochastic::RunOptions& options) {
         options.epsilon = fraction(a);
     } else if (a.is("--alpha")) {
         options.alpha = fraction(a);
+    } else if (a.is("--delta")) {
+        options.delta = fraction(a);
+    } else if (a.is("--beta")) {
+        options.beta = fraction(a);
     } else if (a.is("--seed")) {
         options.seed = count(a, true);
     } else if (a.is("--jobs")) {
         std::uint64_t n = count(a, true);
         if (n == 0) n = std::thread::hardware_concurrency();
         options.threads = static_cast<unsigned>(n == 0 ? 1 : n > 256 ? 256 : n);
+    } else if (a.is("--summary")) {
+        options.summary = true;
+    } else if (a.is("--grid")) {
+        const std::uint64_t n = count(a, false);
+        if (n < 2 || n > 100000) throw ArgumentError(a.index, "--grid needs 2 to 100000 times, not " + quotedArgument(a.value));
+        options.grid = static_cast<std::size_t>(n);
     } else if (a.is("--csv")) {
         if (!*a.value) throw ArgumentError(a.index, "--csv needs a file name");
         options.csvPath = a.value;

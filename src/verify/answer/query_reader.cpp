@@ -1,5 +1,6 @@
 #include "verify/answer/query_reader.h"
 
+#include <algorithm>
 #include <string_view>
 
 #include "base/bytes.h"
@@ -28,23 +29,31 @@ void expectEnd(TokenStream& in) {
     if (in.peek().kind != TokenKind::End) in.unexpected(in.peek(), "the end of the query");
 }
 
-// sup, inf and bounds: WORD [{ PREDICATE }] : E1, E2, ... The engine does
-// not answer them, but reads and checks them as it does every query.
-void readBoundQuery(TokenStream& in, const Model& model, const PlacedText& placed) {
+// sup, inf and bounds: WORD [{ PREDICATE }] : E1, E2, ...
+void readBoundQuery(TokenStream& in, const Model& model, const PlacedText& placed, Query& q) {
     CompileContext context{*model.globals, model, placed, true};
-    in.next();
+    q.boundWord = std::string(in.spell(in.next()));
     if (in.accept(TokenKind::LeftBrace)) {
-        compileExpression(*parseExpression(in, queryOptions()), context, Wanted::Bool);
+        q.condition = compileExpression(*parseExpression(in, queryOptions()), context, Wanted::Bool);
         in.expect(TokenKind::RightBrace, "'}'");
     }
     in.expect(TokenKind::Colon, "':'");
-    do compileExpression(*parseExpression(in, queryOptions()), context, Wanted::Int);
-    while (in.accept(TokenKind::Comma));
+    do {
+        const std::uint32_t start = in.peek().offset;
+        auto expr = parseExpression(in, queryOptions());
+        std::string written(placed.text().substr(start, in.peek().offset - start));
+        while (!written.empty() && (written.back() == ' ' || written.back() == '\t')) written.pop_back();
+        q.values.push_back(compileExpression(*expr, context, Wanted::Int));
+        q.valueTexts.push_back(written);
+    } while (in.accept(TokenKind::Comma));
     expectEnd(in);
 }
 
-// f --> g, read and checked; false when the line is no leads-to query.
-bool readLeadsTo(const PlacedText& placed, const Model& model) {
+// f --> g, read and checked, into the formula f && !g, which a reachable
+// state satisfies exactly when the query fails (docs/verify.md: with no
+// clocks, staying forever in a state is a path). False when the line is
+// no leads-to query.
+bool readLeadsTo(const PlacedText& placed, const Model& model, Query& q) {
     TokenStream in(placed, tokenize(placed));
     std::unique_ptr<Expr> left;
     try {
@@ -57,9 +66,24 @@ bool readLeadsTo(const PlacedText& placed, const Model& model) {
     in.next();
     std::unique_ptr<Expr> right = parseExpression(in, queryOptions());
     expectEnd(in);
+    auto negated = std::make_unique<Expr>();
+    negated->kind = ExprKind::Unary;
+    negated->op = TokenKind::Bang;
+    negated->offset = negated->opOffset = right->offset;
+    negated->end = right->end;
+    negated->depth = right->depth + 1;
+    negated->a = std::move(right);
+    auto both = std::make_unique<Expr>();
+    both->kind = ExprKind::Binary;
+    both->op = TokenKind::AndAnd;
+    both->offset = left->offset;
+    both->opOffset = negated->offset;
+    both->end = negated->end;
+    both->depth = std::max(left->depth, negated->depth) + 1;
+    both->a = std::move(left);
+    both->b = std::move(negated);
     CompileContext context{*model.globals, model, placed, true};
-    compileExpression(*left, context, Wanted::Bool);
-    compileExpression(*right, context, Wanted::Bool);
+    q.formula = compileExpression(*both, context, Wanted::Bool);
     return true;
 }
 
@@ -76,6 +100,11 @@ Query readQuery(std::string_view text, const char* where, const Model& model) {
     if (first == "simulate") {
         q.kind = QueryKind::Simulate;
         q.simulate = stochastic::readSimulate(placed, model);
+        if (q.simulate.filtered) {
+            q.kind = QueryKind::Unsupported;
+            q.reason = "simulate with a condition on the runs (\"simulate ... { ... } : f\") is not answered by the "
+                       "built-in engine";
+        }
         return q;
     }
     if (first == "Pr") {
@@ -84,7 +113,11 @@ Query readQuery(std::string_view text, const char* where, const Model& model) {
         return q;
     }
     TokenStream in(placed, tokenize(placed));
-    if (first == "sup" || first == "inf" || first == "bounds") readBoundQuery(in, model, placed);
+    if (first == "sup" || first == "inf" || first == "bounds") {
+        readBoundQuery(in, model, placed, q);
+        q.kind = QueryKind::Bound;
+        return q;
+    }
     if (opensQuery(first)) {
         q.kind = QueryKind::Unsupported;
         q.reason = "\"" + std::string(first) + "\" queries are not answered by the built-in engine";
@@ -97,12 +130,11 @@ Query readQuery(std::string_view text, const char* where, const Model& model) {
     } else if ((e || a) && in.peek(1).kind == TokenKind::LeftBracket && in.peek(2).kind == TokenKind::RightBracket) {
         q.kind = e ? QueryKind::ExistsGlobally : QueryKind::Invariant;
     } else if (e && in.peek(1).kind == TokenKind::LeftBracket) {
-        q.kind = QueryKind::Unsupported;
-        q.reason = "expectation queries (E[...]) need stochastic runs";
+        q.kind = QueryKind::Expectation;
+        q.expectation = stochastic::readExpectation(placed, model);
         return q;
-    } else if (readLeadsTo(placed, model)) {
-        q.kind = QueryKind::Unsupported;
-        q.reason = "leads-to (-->) queries are not answered by the built-in engine";
+    } else if (readLeadsTo(placed, model, q)) {
+        q.kind = QueryKind::LeadsTo;
         return q;
     } else {
         in.failAt(path, "expected a query (E<>, A[], E[], A<>, simulate or Pr), found " + in.describe(path));

@@ -22,6 +22,9 @@ enum class QueryKind {
     Inevitable,      // A<> f
     Simulate,        // simulate ...
     Probability,     // Pr ...
+    Expectation,     // E[<=T; N](max: e), (min: e)
+    Bound,           // sup: e, inf: e, bounds: e (each with an optional {cond})
+    LeadsTo,         // p --> q; `formula` is p && !q
     Unsupported,     // a kind of query the built-in engine does not answer
 };
 
@@ -30,6 +33,12 @@ struct Query {
     Program formula;       // the state formula f (exact kinds)
     stochastic::SimulateQuery simulate;        // Simulate
     stochastic::ProbabilityQuery probability;  // Probability
+    stochastic::ExpectationQuery expectation;  // Expectation
+    // Bound: which, the condition (empty: every state) and the expressions.
+    std::string boundWord;
+    Program condition;
+    std::vector<Program> values;
+    std::vector<std::string> valueTexts;
     std::size_t line = 0;  // from 1, in the query file
     std::string text;      // the line, without surrounding white space
     std::string reason;    // Unsupported: what it is

@@ -7,7 +7,10 @@
 
 #include "verify/exact/reachability.h"
 #include "verify/stochastic/stochastic_engine.h"
+#include "verify/answer/bound_answer.h"
+#include "verify/answer/engines.h"
 #include "verify/answer/mean_field_answer.h"
+#include "verify/answer/probability_answer.h"
 #include "verify/answer/trace.h"
 
 namespace quorvel::verify {
@@ -51,11 +54,20 @@ std::size_t defaultStateBudget(std::size_t packedBytes) {
 Answers answerQueries(const Model& model, const std::vector<Query>& queries, const VerifyOptions& options,
                       std::ostream& out) {
     Answers answers;
-    std::unique_ptr<Reachability> engine;
-    std::unique_ptr<stochastic::StochasticEngine> runs;
-    auto stochasticEngine = [&]() -> stochastic::StochasticEngine& {
-        if (!runs) runs = std::make_unique<stochastic::StochasticEngine>(model, *options.runs);
-        return *runs;
+    Engines engines(model, options);
+    auto count = [&](Answered a) {
+        switch (a) {
+        case Answered::Exact: ++answers.exact; break;
+        case Answered::NotExact: ++answers.notExact; break;
+        case Answered::Stochastic:
+        case Answered::NotChecked: ++answers.stochastic; break;
+        case Answered::Interrupted:
+            ++answers.stochastic;
+            answers.interrupted = true;
+            break;
+        }
+        out.flush();
+        return !answers.interrupted;
     };
     for (std::size_t i = 0; i < queries.size(); ++i) {
         const Query& q = queries[i];
@@ -68,20 +80,48 @@ Answers answerQueries(const Model& model, const std::vector<Query>& queries, con
                 ++answers.stochastic;
                 continue;
             }
+            if (q.kind == QueryKind::Probability) {
+                if (!count(answerProbability(engines, q.probability, i, out))) return answers;
+                continue;
+            }
+            if (options.method == Method::Exact) {
+                if (answerExactSimulate(engines, q.simulate, out)) ++answers.exact;
+                else ++answers.notExact;
+                out.flush();
+                continue;
+            }
             if (options.runs) {
                 ++answers.stochastic;
-                stochastic::StochasticEngine& e = stochasticEngine();
-                const stochastic::Outcome outcome =
-                    q.kind == QueryKind::Simulate ? e.simulate(q.simulate, out) : e.probability(q.probability, out);
-                if (outcome.interrupted) {
+                if (engines.runs().simulate(q.simulate, i, out).interrupted) {
                     answers.interrupted = true;
                     return answers;
                 }
                 continue;
             }
-            out << " -- Not checked: " << (q.kind == QueryKind::Simulate ? "simulate" : "Pr")
-                << " queries need stochastic runs, which the exact engine does not make.\n";
+            out << " -- Not checked: simulate queries need stochastic runs, which the exact engine does not make.\n";
             ++answers.stochastic;
+            out.flush();
+            continue;
+        case QueryKind::Expectation:
+            if (options.method == Method::Exact) {
+                out << " -- Not checked: E[...](max: ...) and (min: ...) are answered by runs only, not with --method "
+                       "exact.\n";
+                ++answers.notExact;
+            } else if (!options.runs) {
+                out << " -- Not checked: E[...] queries need stochastic runs, which the exact engine does not make.\n";
+                ++answers.stochastic;
+            } else {
+                ++answers.stochastic;
+                if (engines.runs().expectation(q.expectation, i, out).interrupted) {
+                    answers.interrupted = true;
+                    return answers;
+                }
+            }
+            out.flush();
+            continue;
+        case QueryKind::Bound:
+            if (answerBound(engines, q, out)) ++answers.exact;
+            else ++answers.notExact;
             out.flush();
             continue;
         case QueryKind::Unsupported:
@@ -91,26 +131,31 @@ Answers answerQueries(const Model& model, const std::vector<Query>& queries, con
             continue;
         default: break;
         }
-        if (!engine) engine = std::make_unique<Reachability>(model);
-        std::size_t budget = options.maxStates ? options.maxStates : defaultStateBudget(engine->stateBytes());
+        Reachability& engine = engines.exact();
+        std::size_t budget = engines.searchBudget();
         double start = cpuSeconds();
         SearchResult r;
         bool satisfied = false;
         bool trace = false;
         switch (q.kind) {
         case QueryKind::Reachable:
-            r = engine->search(q.formula, false, budget, options.trace);
+            r = engine.search(q.formula, false, budget, options.trace);
             satisfied = r.found;
             trace = r.found;
             break;
+        case QueryKind::LeadsTo:  // fails exactly where p && !q is reachable
+            r = engine.search(q.formula, false, budget, options.trace);
+            satisfied = !r.found;
+            trace = r.found;
+            break;
         case QueryKind::Invariant:
-            r = engine->search(q.formula, true, budget, options.trace);
+            r = engine.search(q.formula, true, budget, options.trace);
             satisfied = !r.found;
             trace = r.found;
             break;
         case QueryKind::ExistsGlobally:
         case QueryKind::Inevitable:
-            satisfied = engine->holdsInitially(q.formula);
+            satisfied = engine.holdsInitially(q.formula);
             r.exhausted = true;
             r.states = 1;
             break;
@@ -122,13 +167,13 @@ Answers answerQueries(const Model& model, const std::vector<Query>& queries, con
             ++answers.exact;
             if (trace && options.trace) printTrace(out, model, r.witness);
         } else if (q.kind == QueryKind::Reachable && options.runs && options.runs->reachByRuns &&
-                   stochasticEngine().reach(q.formula, out).reached) {
+                   engines.runs().reach(q.formula, i, out).reached) {
             // A run that reaches the formula is a path of the model.
             ++answers.exact;
         } else {
             out << notDecided(r, budget);
             if (q.kind == QueryKind::Reachable && options.runs && options.runs->reachByRuns)
-                out << "\n    (" << stochasticEngine().reachSummary() << ")";
+                out << "\n    (" << engines.runs().reachSummary() << ")";
             out << '\n';
             ++answers.notExact;
             if (options.runs && options.runs->stop && options.runs->stop->load() == stochastic::Stopping) {
@@ -136,7 +181,7 @@ Answers answerQueries(const Model& model, const std::vector<Query>& queries, con
                 return answers;
             }
         }
-        if (options.stats) printStats(out, r, *engine, seconds);
+        if (options.stats) printStats(out, r, engine, seconds);
         out.flush();
     }
     return answers;

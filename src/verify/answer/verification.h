@@ -14,11 +14,19 @@
 
 namespace quorvel::verify {
 
+// How Pr queries (and simulate's distributions) are answered: exactly over
+// the reachable states, by runs, or exactly when the states fit the budget
+// and by runs otherwise.
+enum class Method { Auto, Exact, Runs };
+
 struct VerifyOptions {
     std::string queryPath;     // as given, for "Verifying formula N at PATH:LINE"
     bool trace = false;        // print the shortest witness or counterexample
     bool stats = false;        // print states stored, bytes per state and time per query
     std::size_t maxStates = 0; // 0: defaultStateBudget()
+    Method method = Method::Auto;
+    double precision = 1e-9;   // of an exact probability
+    std::size_t grid = 21;     // the times of simulate's exact distribution
     // simulate and Pr queries, and the E<> fallback, are answered by
     // stochastic runs with these options; when null they are not checked.
     const stochastic::RunOptions* runs = nullptr;

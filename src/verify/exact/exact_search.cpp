@@ -67,13 +67,7 @@ ExactSearch::ExactSearch(const Model& model)
         }
     }
     candidatesFrom_.push_back(static_cast<std::uint32_t>(candidates_.size()));
-    for (const Transition& t : model.transitions)
-        for (const Assignment& a : t.assignments)
-            if (model.variables[a.variable].kind == VariableKind::Double)
-                throw Failure(FailureCause::Content,
-                              "the exact engine stores no doubles: assigning the double " + model.variables[a.variable].name +
-                                  " on a transition is not supported (the model checker's symbolic engine excludes it too)",
-                              a.where);
+    refuseUnstorable(model);
 }
 
 ExactSearch::~ExactSearch() = default;

@@ -42,6 +42,9 @@ public:
     // both come down to f there, as the model checker answers them.
     bool holdsInitially(const Program& formula);
 
+    // Reachability::enumerate (state_numbering.cpp).
+    Enumeration enumerate(std::size_t maxStates, StateVisitor& visitor);
+
     // Whether search() takes the packed loop for `goal` when let.
     bool packedLoop(const Program& goal) const { return packed_.usable() && !goal.readsDeadlock; }
 

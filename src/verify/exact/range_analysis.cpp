@@ -28,9 +28,11 @@ bool applyGuard(const std::vector<Bound>& bounds, std::vector<Interval>& values,
 }
 
 // The interval of an int program's value, or `fallback` for code beyond
-// straight-line + - * over slots and constants.
-Interval valueRange(const Program& p, const std::vector<Interval>& values, Interval fallback) {
-    std::vector<Interval> stack;
+// straight-line + - * over slots and constants. `stack` is scratch, kept
+// by the caller so that no value allocates.
+Interval valueRange(const Program& p, const std::vector<Interval>& values, Interval fallback,
+                    std::vector<Interval>& stack) {
+    stack.clear();
     for (const Instruction& i : p.code) {
         switch (i.op) {
         case Op::PushInt: stack.push_back({i.a, i.a}); break;
@@ -99,24 +101,27 @@ std::vector<Interval> reachableRanges(const Model& model) {
     // afterwards.
     std::vector<Interval> values = ranges;
     std::vector<std::size_t> touched;
+    std::vector<Interval> stack;
     std::vector<int> growths(model.intSlots, 0);
     std::deque<std::uint32_t> work;
     std::vector<bool> queued(model.transitions.size(), true);
+    // The slots one transition grew, and whether it reads one of them.
+    std::vector<std::uint32_t> grown;
+    std::vector<std::uint32_t> grownMark(model.intSlots, UINT32_MAX);
     for (std::uint32_t i = 0; i < model.transitions.size(); ++i) work.push_back(i);
-    while (!work.empty()) {
-        std::uint32_t i = work.front();
-        work.pop_front();
-        queued[i] = false;
+    // One look at transition i; true when it grew a slot it reads itself.
+    auto apply = [&](std::uint32_t i) {
         const Transition& t = model.transitions[i];
         for (std::size_t slot : touched) values[slot] = ranges[slot];
         touched.clear();
-        if (!applyGuard(guardBounds[i], values, touched)) continue;
+        if (!applyGuard(guardBounds[i], values, touched)) return false;
+        bool again = false;
         for (const Assignment& a : t.assignments) {
             const Variable& v = model.variables[a.variable];
             if (v.kind == VariableKind::Double) continue;
             touched.push_back(v.slot);
             Interval d = declared[v.slot];
-            Interval r = valueRange(a.value, values, d);
+            Interval r = valueRange(a.value, values, d, stack);
             // Outside the declared range is an evaluation error, never a state.
             r = {std::max(r.low, d.low), std::min(r.high, d.high)};
             if (r.low > r.high) break;  // every value fails: nothing after it runs
@@ -124,8 +129,29 @@ std::vector<Interval> reachableRanges(const Model& model) {
             Interval joined = hull(ranges[v.slot], r);
             if (joined == ranges[v.slot]) continue;
             ranges[v.slot] = ++growths[v.slot] < maxRounds ? joined : d;
-            for (std::uint32_t reader : readers[v.slot]) {
-                if (!queued[reader]) {
+            if (grownMark[v.slot] != i) {
+                grownMark[v.slot] = i;
+                grown.push_back(v.slot);
+            }
+            const auto& r2 = readers[v.slot];
+            again = again || std::binary_search(r2.begin(), r2.end(), i);
+        }
+        return again;
+    };
+    while (!work.empty()) {
+        std::uint32_t i = work.front();
+        work.pop_front();
+        queued[i] = false;
+        grown.clear();
+        // A transition that feeds itself (x = x + 1 while x < max) is run
+        // to its own fixed point before its slots' readers are queued, so
+        // that a slot read by many is not queued for again at every step.
+        while (apply(i)) {
+        }
+        for (std::uint32_t slot : grown) {
+            grownMark[slot] = UINT32_MAX;
+            for (std::uint32_t reader : readers[slot]) {
+                if (!queued[reader] && reader != i) {
                     queued[reader] = true;
                     work.push_back(reader);
                 }

@@ -1,8 +1,19 @@
 #include "verify/exact/reachability.h"
 
+#include "base/failure.h"
 #include "verify/exact/exact_search.h"
 
 namespace quorvel::verify {
+
+void refuseUnstorable(const Model& model) {
+    for (const Transition& t : model.transitions)
+        for (const Assignment& a : t.assignments)
+            if (model.variables[a.variable].kind == VariableKind::Double)
+                throw Failure(FailureCause::Content,
+                              "the exact engine stores no doubles: assigning the double " + model.variables[a.variable].name +
+                                  " on a transition is not supported (the model checker's symbolic engine excludes it too)",
+                              a.where);
+}
 
 Reachability::Reachability(const Model& model) : search_(std::make_unique<ExactSearch>(model)) {}
 
@@ -14,6 +25,10 @@ SearchResult Reachability::search(const Program& goal, bool negate, std::size_t 
 }
 
 bool Reachability::holdsInitially(const Program& formula) { return search_->holdsInitially(formula); }
+
+Enumeration Reachability::enumerate(std::size_t maxStates, StateVisitor& visitor) {
+    return search_->enumerate(maxStates, visitor);
+}
 
 bool Reachability::packedLoop(const Program& goal) const { return search_->packedLoop(goal); }
 

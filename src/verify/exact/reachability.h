@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <memory>
 #include <vector>
 
@@ -36,11 +37,37 @@ struct SearchResult {
     // first new state that found no room in the budget; else empty.
     State stop;
 };
+// What enumerate() shows of each reachable state.
+class StateVisitor {
+public:
+    virtual ~StateVisitor() = default;
+    // State `index` (from 0, the initial state, in breadth-first order):
+    // every int slot of it, and its enabled transitions in the model's
+    // order. False lists none of its successors: it is made absorbing, and
+    // states reached only through it are never seen.
+    virtual bool state(std::uint32_t index, const std::int32_t* ints, const std::vector<std::uint32_t>& enabled) = 0;
+    // After state() returned true: the successor by its enabled[k] is the
+    // state numbered `target` (seen before, or numbered now).
+    virtual void successor(std::size_t k, std::uint32_t target) = 0;
+};
+
+struct Enumeration {
+    bool exhausted = false;    // every state was visited
+    bool outOfMemory = false;
+    std::size_t states = 0;    // numbered
+    std::size_t memoryBytes = 0;  // the numbered states and their index, at the end
+};
+
 // Which loop explores. Both visit the same states in the same order and
 // stop at the same state; the general one serves every model and goal,
 // the packed one only one-word states of transitions it can fire on the
 // word, and only without deadlock in the goal.
 enum class SearchLoop { Fastest, General };
+
+// Throws Failure (Content) when the model assigns a double on a
+// transition: the exact engine stores no doubles. What Reachability's
+// constructor refuses, without building the engine.
+void refuseUnstorable(const Model& model);
 
 class Reachability {
 public:
@@ -63,6 +90,13 @@ public:
     // never leaves the initial state is a maximal path: E[] f and A<> f
     // both come down to f there, as the model checker answers them.
     bool holdsInitially(const Program& formula);
+
+    // Numbers every reachable state, at most `maxStates` of them, and
+    // shows each to `visitor` with its successors' numbers: the graph the
+    // exact analyses of rates and values are built on. Throws Failure
+    // (Content) on an evaluation error, as search() does, and whatever the
+    // visitor throws.
+    Enumeration enumerate(std::size_t maxStates, StateVisitor& visitor);
 
     // Whether SearchLoop::Fastest takes the packed loop for `goal`.
     bool packedLoop(const Program& goal) const;

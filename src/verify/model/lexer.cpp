@@ -39,6 +39,30 @@ const Punctuation punctuation[] = {
     {"~", TokenKind::Unsupported}, {"'", TokenKind::Unsupported}, {"#", TokenKind::Unsupported},
 };
 
+// The entries of `punctuation` by their first byte, in the table's order:
+// a symbol is looked for among the few that can match.
+struct PunctuationIndex {
+    std::uint8_t begin[257] = {};
+    std::uint8_t entries[sizeof punctuation / sizeof *punctuation] = {};
+    std::uint8_t lengths[sizeof punctuation / sizeof *punctuation] = {};
+
+    PunctuationIndex() {
+        constexpr std::size_t count = sizeof punctuation / sizeof *punctuation;
+        std::size_t n = 0;
+        for (std::size_t c = 0; c < 256; ++c) {
+            begin[c] = static_cast<std::uint8_t>(n);
+            for (std::size_t e = 0; e < count; ++e) {
+                if (static_cast<unsigned char>(punctuation[e].text[0]) != c) continue;
+                entries[n] = static_cast<std::uint8_t>(e);
+                lengths[e] = static_cast<std::uint8_t>(std::string_view(punctuation[e].text).size());
+                ++n;
+            }
+        }
+        begin[256] = static_cast<std::uint8_t>(n);
+    }
+};
+const PunctuationIndex punctuationIndex;
+
 constexpr std::size_t maxNameLength = 4000;
 
 bool isNameStart(unsigned char c) { return isAsciiLetter(c) || c == '_'; }
@@ -50,6 +74,8 @@ public:
 
     std::vector<Token> run() {
         std::vector<Token> tokens;
+        // About a token per four bytes in the labels quorvel writes.
+        tokens.reserve(s_.size() / 4 + 2);
         for (;;) {
             skipSpace();
             Token t;
@@ -132,14 +158,15 @@ private:
     }
 
     TokenKind symbol(std::size_t offset) {
-        for (const Punctuation& p : punctuation) {
-            std::string_view spelled(p.text);
+        unsigned char c = at(i_);
+        for (std::size_t k = punctuationIndex.begin[c]; k < punctuationIndex.begin[c + 1]; ++k) {
+            const std::size_t e = punctuationIndex.entries[k];
+            const std::string_view spelled(punctuation[e].text, punctuationIndex.lengths[e]);
             if (s_.substr(i_, spelled.size()) == spelled) {
                 i_ += spelled.size();
-                return p.kind;
+                return punctuation[e].kind;
             }
         }
-        unsigned char c = at(i_);
         // A character of several bytes is shown whole, never its first byte
         // alone, which would break the rest of the line on a terminal.
         const std::size_t n = c >= 0x80 ? utf8Length(s_.substr(i_)) : 0;

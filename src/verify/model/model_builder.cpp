@@ -88,10 +88,18 @@ std::unique_ptr<Expr> valueOf(AssignmentSyntax& a) {
     return e;
 }
 
+// How the labels' parses are kept. Held: every label of every process is
+// parsed before the first is compiled, which is the order of the
+// diagnostics. Streamed: the rates and guards are parsed just before they
+// are compiled and dropped after, so that the trees of one process, not
+// of all, are in memory at once; a failure then is found again Held, for
+// the diagnostic the model's first fault gives.
+enum class Labels { Held, Streamed };
+
 class Builder {
 public:
-    explicit Builder(const ModelSyntax& syntax)
-        : s_(syntax), globalOwner_(std::make_shared<Scope>(builtinScope())), global_(*globalOwner_) {}
+    Builder(const ModelSyntax& syntax, Labels labels)
+        : s_(syntax), labels_(labels), globalOwner_(std::make_shared<Scope>(builtinScope())), global_(*globalOwner_) {}
 
     Model run() {
         if (s_.declaration) {
@@ -118,11 +126,27 @@ public:
         std::unordered_map<std::string_view, std::size_t> templateOf;
         for (std::size_t i = 0; i < names.size(); ++i) templateOf.emplace(names[i], i);
         std::vector<ProcessWork> work(instances.size());
+        // Sized once: a vector doubling as it fills holds up to three
+        // times its elements while it moves them.
+        std::vector<const TemplateSyntax*> templateOfProcess;
+        templateOfProcess.reserve(instances.size());
+        std::size_t transitions = 0;
+        for (const Instance& instance : instances) {
+            templateOfProcess.push_back(&s_.templates[templateOf.at(instance.templateName)]);
+            transitions += templateOfProcess.back()->transitions.size();
+        }
+        model_.processes.reserve(instances.size());
+        model_.transitions.reserve(transitions);
+        model_.variables.reserve(model_.variables.size() + instances.size());
         for (std::size_t p = 0; p < instances.size(); ++p)
-            declareProcess(instances[p], s_.templates[templateOf.at(instances[p].templateName)], work[p]);
+            declareProcess(instances[p], *templateOfProcess[p], work[p]);
         for (std::size_t p = 0; p < instances.size(); ++p) {
-            compileProcess(static_cast<std::uint32_t>(p), s_.templates[templateOf.at(instances[p].templateName)],
-                           work[p]);
+            compileProcess(static_cast<std::uint32_t>(p), *templateOfProcess[p], work[p]);
+            if (labels_ == Labels::Streamed) {
+                std::vector<ParsedLabel>().swap(work[p].rates);
+                std::vector<ParsedLabel>().swap(work[p].guards);
+                std::vector<ParsedLabel>().swap(work[p].updates);
+            }
         }
         model_.globals = globalOwner_;
         return std::move(model_);
@@ -177,9 +201,7 @@ private:
             ParsedLabel rate;
             if (l.rate) {
                 rate.text = &*l.rate;
-                TokenStream in = tokens(*l.rate);
-                rate.expression = parseExpression(in);
-                endOfLabel(in, "exponentialrate");
+                if (labels_ == Labels::Held) rate.expression = parseLabel(*l.rate, "exponentialrate");
             }
             w.rates.push_back(std::move(rate));
         }
@@ -187,9 +209,7 @@ private:
             ParsedLabel guard, update;
             if (tr.guard) {
                 guard.text = &*tr.guard;
-                TokenStream in = tokens(*tr.guard);
-                guard.expression = parseExpression(in);
-                endOfLabel(in, "guard");
+                if (labels_ == Labels::Held) guard.expression = parseLabel(*tr.guard, "guard");
             }
             std::vector<std::uint32_t> targets;
             if (tr.assignment) {
@@ -210,6 +230,13 @@ private:
         if (t.kind != TokenKind::End) in.unexpected(t, std::string("the end of the ") + label);
     }
 
+    static std::unique_ptr<Expr> parseLabel(const PlacedText& text, const char* label) {
+        TokenStream in = tokens(text);
+        std::unique_ptr<Expr> e = parseExpression(in);
+        endOfLabel(in, label);
+        return e;
+    }
+
     std::uint32_t assignable(const Expr& target, const Scope& scope, TokenStream& in) {
         const Symbol* s = scope.find(target.name);
         if (!s) in.fail(target.offset, undeclaredMessage(target.name, scope, in.text().text(), target.offset));
@@ -224,10 +251,12 @@ private:
         Process& process = model_.processes[index];
         for (std::size_t l = 0; l < w.rates.size(); ++l) {
             ParsedLabel& rate = w.rates[l];
-            if (!rate.expression) continue;
+            if (!rate.text) continue;
+            if (!rate.expression) rate.expression = parseLabel(*rate.text, "exponentialrate");
             CompileContext c{*w.scope, model_, *rate.text, false};
             process.locations[l].rate = compileExpression(*rate.expression, c, Wanted::Double);
             note(process.locations[l].rate);
+            if (labels_ == Labels::Streamed) rate.expression.reset();
         }
         for (std::size_t i = 0; i < t.transitions.size(); ++i) {
             Transition tr;
@@ -235,7 +264,8 @@ private:
             tr.source = static_cast<std::uint32_t>(t.transitions[i].source);
             tr.target = static_cast<std::uint32_t>(t.transitions[i].target);
             tr.where = t.transitions[i].where;
-            if (w.guards[i].expression) {
+            if (w.guards[i].text) {
+                if (!w.guards[i].expression) w.guards[i].expression = parseLabel(*w.guards[i].text, "guard");
                 CompileContext c{*w.scope, model_, *w.guards[i].text, false};
                 tr.guard = compileExpression(*w.guards[i].expression, c, Wanted::Bool);
                 note(tr.guard);
@@ -267,6 +297,7 @@ private:
     void note(const Program& p) { model_.maxStack = std::max(model_.maxStack, p.maxStack); }
 
     const ModelSyntax& s_;
+    const Labels labels_;
     std::shared_ptr<Scope> globalOwner_;
     Scope& global_;
     Model model_;
@@ -274,7 +305,15 @@ private:
 
 }  // namespace
 
-Model buildModel(const ModelSyntax& syntax) { return Builder(syntax).run(); }
+Model buildModel(const ModelSyntax& syntax) {
+    try {
+        return Builder(syntax, Labels::Streamed).run();
+    } catch (const Failure&) {
+        // Held, the first fault throws; should it not, this one stands.
+        Builder(syntax, Labels::Held).run();
+        throw;
+    }
+}
 
 int Model::find(const std::string& name) const {
     for (std::size_t i = 0; i < variables.size(); ++i)

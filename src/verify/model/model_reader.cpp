@@ -1,13 +1,17 @@
 #include "verify/model/model_reader.h"
 
-#include <set>
+#include <cstring>
+#include <optional>
 #include <string>
 #include <unordered_map>
+#include <unordered_set>
 
 #include "base/failure.h"
 #include "base/printable.h"
 #include "verify/model/model_builder.h"
+#include "xml/nesting_guard.h"
 #include "xml/parse.h"
+#include "xml/tag_nesting.h"
 
 namespace quorvel::verify {
 namespace {
@@ -39,41 +43,45 @@ public:
         if (!hasName(root, "nta")) fail(root, "the root element is <" + printable(nameOf(root)) + ">, not <nta>");
 
         ModelSyntax model;
-        bool haveSystem = false;
-        // The model checker reads its children strictly in this order.
-        enum Stage { Declaration, Templates, System, After } stage = Declaration;
         for (const Node* n = root->first_node(); n; n = n->next_sibling()) {
             if (!isElement(n)) {
                 if (!blank(n)) fail(root, "text directly inside <nta>");
                 continue;
             }
-            if (hasName(n, "declaration") && stage == Declaration) {
-                model.declaration = text(n);
-                stage = Templates;
-            } else if (hasName(n, "template") && stage <= Templates) {
-                model.templates.push_back(templ(n));
-                stage = Templates;
-            } else if (hasName(n, "system") && stage <= Templates) {
-                auto t = text(n);
-                if (!t) fail(n, "the <system> element is empty");
-                model.system = *t;
-                haveSystem = true;
-                stage = System;
-            } else if (hasName(n, "queries") && stage == System) {
-                stage = After;  // queries in the model are not read: they come in a file of their own
-            } else if (hasName(n, "declaration") || hasName(n, "template") || hasName(n, "system") ||
-                       hasName(n, "queries")) {
-                fail(n, "<" + nameOf(n) + "> out of place: a model holds at most one <declaration>, then the "
-                        "<template>s, then one <system>, then optionally <queries>");
-            } else if (hasName(n, "instantiation") || hasName(n, "imports") || hasName(n, "lsc")) {
-                fail(n, "<" + nameOf(n) + "> is not supported by the built-in engine");
-            } else {
-                fail(n, "<" + printable(nameOf(n)) + "> is not an element of a model");
-            }
+            child(n, model);
         }
-        if (!haveSystem) fail(root, "the model has no <system> element");
+        if (!haveSystem_) fail(root, "the model has no <system> element");
         return model;
     }
+
+    // One element of <nta>, in the order the model checker reads them.
+    void child(const Node* n, ModelSyntax& model) {
+        if (hasName(n, "declaration") && stage_ == Declaration) {
+            model.declaration = text(n);
+            stage_ = Templates;
+        } else if (hasName(n, "template") && stage_ <= Templates) {
+            model.templates.push_back(templ(n));
+            stage_ = Templates;
+        } else if (hasName(n, "system") && stage_ <= Templates) {
+            auto t = text(n);
+            if (!t) fail(n, "the <system> element is empty");
+            model.system = *t;
+            haveSystem_ = true;
+            stage_ = System;
+        } else if (hasName(n, "queries") && stage_ == System) {
+            stage_ = After;  // queries in the model are not read: they come in a file of their own
+        } else if (hasName(n, "declaration") || hasName(n, "template") || hasName(n, "system") ||
+                   hasName(n, "queries")) {
+            fail(n, "<" + nameOf(n) + "> out of place: a model holds at most one <declaration>, then the "
+                    "<template>s, then one <system>, then optionally <queries>");
+        } else if (hasName(n, "instantiation") || hasName(n, "imports") || hasName(n, "lsc")) {
+            fail(n, "<" + nameOf(n) + "> is not supported by the built-in engine");
+        } else {
+            fail(n, "<" + printable(nameOf(n)) + "> is not an element of a model");
+        }
+    }
+
+    bool haveSystem() const { return haveSystem_; }
 
 private:
     static bool blank(const Node* n) {
@@ -105,14 +113,15 @@ private:
                                    piece->type() == rapidxml::node_cdata);
     }
 
-    std::string requiredAttribute(const Node* element, std::string_view name) {
+    // The attribute's value where the parser left it, in the loaded bytes.
+    std::string_view requiredView(const Node* element, std::string_view name) {
         const Attribute* a = attribute(element, name);
         if (!a) fail(element, "<" + nameOf(element) + "> has no \"" + std::string(name) + "\" attribute");
-        return std::string(a->value(), a->value_size());
+        return std::string_view(a->value(), a->value_size());
     }
 
-    std::size_t reference(const Node* element, const std::unordered_map<std::string, std::size_t>& ids) {
-        std::string ref = requiredAttribute(element, "ref");
+    std::size_t reference(const Node* element, const std::unordered_map<std::string_view, std::size_t>& ids) {
+        std::string_view ref = requiredView(element, "ref");
         auto it = ids.find(ref);
         if (it == ids.end())
             fail(element, "<" + nameOf(element) + " ref=\"" + printable(ref) + "\"> names no location of this template");
@@ -122,8 +131,9 @@ private:
     LocationSyntax location(const Node* element) {
         LocationSyntax loc;
         loc.where = startOf(element);
-        loc.id = requiredAttribute(element, "id");
-        if (!ids_.insert(loc.id).second) fail(element, "the location id \"" + printable(loc.id) + "\" is used twice in the file");
+        const std::string_view id = requiredView(element, "id");
+        loc.id = std::string(id);
+        if (!ids_.insert(id).second) fail(element, "the location id \"" + printable(loc.id) + "\" is used twice in the file");
         for (const Node* n = element->first_node(); n; n = n->next_sibling()) {
             if (!isElement(n)) continue;
             if (hasName(n, "name")) {
@@ -145,7 +155,7 @@ private:
         return loc;
     }
 
-    TransitionSyntax transition(const Node* element, const std::unordered_map<std::string, std::size_t>& ids) {
+    TransitionSyntax transition(const Node* element, const std::unordered_map<std::string_view, std::size_t>& ids) {
         TransitionSyntax t;
         t.where = startOf(element);
         bool source = false, target = false;
@@ -179,7 +189,7 @@ private:
     TemplateSyntax templ(const Node* element) {
         TemplateSyntax t;
         t.where = startOf(element);
-        std::unordered_map<std::string, std::size_t> ids;
+        std::unordered_map<std::string_view, std::size_t> ids;
         bool haveName = false, haveInit = false;
         const Node* initElement = nullptr;
         for (const Node* n = element->first_node(); n; n = n->next_sibling()) {
@@ -195,7 +205,7 @@ private:
                 t.declaration = text(n);
             } else if (hasName(n, "location")) {
                 t.locations.push_back(location(n));
-                ids.emplace(t.locations.back().id, t.locations.size() - 1);
+                ids.emplace(requiredView(n, "id"), t.locations.size() - 1);
             } else if (hasName(n, "branchpoint")) {
                 fail(n, "branchpoints are not supported by the built-in engine");
             } else if (hasName(n, "init")) {
@@ -218,8 +228,138 @@ private:
 
     const Source& source_;
     const char* written_;
-    std::set<std::string> ids_;
+    enum Stage { Declaration, Templates, System, After } stage_ = Declaration;
+    bool haveSystem_ = false;
+    std::unordered_set<std::string_view> ids_;
     std::vector<const Node*> transitionElements_;
+};
+
+// Reading <nta>'s children one at a time, each parsed alone into a small
+// tree that the next one reuses: a model's tree would take about three
+// times its file. The children are found by a walk that trusts the nesting
+// the guard has checked. Anything out of the ordinary (a DOCTYPE, CDATA or
+// text among the children, something after the root, a fault of any kind)
+// gives up, and the whole file is then read as one tree, which finds what
+// is wrong and says it as always.
+class PartReader {
+public:
+    PartReader(Source& source, const char* written) : source_(source), written_(written) {}
+
+    std::optional<ModelSyntax> read() {
+        TagNesting tags;
+        guardParse(source_.data(), maxNestingDepth, &tags);
+        if (!tags.mismatches.empty() || tags.leftOpen) return std::nullopt;
+        p_ = source_.data();
+        if (static_cast<unsigned char>(p_[0]) == 0xEF && static_cast<unsigned char>(p_[1]) == 0xBB &&
+            static_cast<unsigned char>(p_[2]) == 0xBF)
+            p_ += 3;
+        // Before the root: white space, processing instructions, comments.
+        for (;;) {
+            skipSpace();
+            if (startsWith("<?")) {
+                if (!skipPast("?>")) return std::nullopt;
+            } else if (startsWith("<!--")) {
+                if (!skipPast("-->")) return std::nullopt;
+            } else {
+                break;
+            }
+        }
+        if (*p_ != '<' || !startsWith("<nta") || !(isSpace(p_[4]) || p_[4] == '>')) return std::nullopt;
+        if (!skipTag()) return std::nullopt;
+        if (p_[-2] == '/') return std::nullopt;  // <nta/>
+
+        auto part = std::make_unique<Document>();
+        SyntaxReader reader(source_, written_);
+        ModelSyntax model;
+        for (;;) {
+            skipSpace();
+            if (startsWith("</")) break;
+            if (startsWith("<!--")) {
+                if (!skipPast("-->")) return std::nullopt;
+                continue;
+            }
+            if (*p_ != '<' || startsWith("<!") || startsWith("<?")) return std::nullopt;
+            char* begin = p_;
+            if (!skipElement()) return std::nullopt;
+            // Parsed alone: its end zero-terminated for the parser, then
+            // given back its byte.
+            const char kept = *p_;
+            *p_ = '\0';
+            try {
+                part->clear();
+                part->parse<0>(begin);
+            } catch (const rapidxml::parse_error&) {
+                *p_ = kept;
+                return std::nullopt;
+            }
+            *p_ = kept;
+            const Node* n = part->first_node();
+            if (!n || !isElement(n) || n->next_sibling()) return std::nullopt;
+            reader.child(n, model);
+        }
+        // The root's end tag, then nothing but white space.
+        if (!skipTag()) return std::nullopt;
+        skipSpace();
+        if (*p_ != '\0' || p_ != source_.data() + source_.size()) return std::nullopt;
+        if (!reader.haveSystem()) return std::nullopt;
+        return model;
+    }
+
+private:
+    static bool isSpace(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
+    void skipSpace() {
+        while (isSpace(*p_)) ++p_;
+    }
+    bool startsWith(std::string_view word) const { return std::strncmp(p_, word.data(), word.size()) == 0; }
+    bool skipPast(std::string_view end) {
+        const char* at = std::strstr(p_, std::string(end).c_str());
+        if (!at) return false;
+        p_ = const_cast<char*>(at) + end.size();
+        return true;
+    }
+    // From '<' past the '>' of a start or end tag, over quoted values.
+    bool skipTag() {
+        for (++p_; *p_ && *p_ != '>'; ++p_) {
+            if (*p_ != '"' && *p_ != '\'') continue;
+            const char* close = std::strchr(p_ + 1, *p_);
+            if (!close) return false;
+            p_ = const_cast<char*>(close);
+        }
+        if (*p_ != '>') return false;
+        ++p_;
+        return true;
+    }
+    // From an element's '<' past its end.
+    bool skipElement() {
+        std::size_t depth = 0;
+        for (;;) {
+            if (*p_ != '<') {
+                p_ = std::strchr(p_, '<');
+                if (!p_) return false;
+                continue;
+            }
+            if (startsWith("<!--")) {
+                if (!skipPast("-->")) return false;
+            } else if (startsWith("<![CDATA[")) {
+                if (!skipPast("]]>")) return false;
+            } else if (startsWith("<?")) {
+                if (!skipPast("?>")) return false;
+            } else if (startsWith("<!")) {
+                return false;
+            } else if (startsWith("</")) {
+                if (!skipTag() || depth == 0) return false;
+                if (--depth == 0) return true;
+            } else {
+                if (!skipTag()) return false;
+                if (p_[-2] != '/') ++depth;
+                else if (depth == 0) return true;
+            }
+        }
+    }
+
+    Source& source_;
+    const char* written_;
+    char* p_ = nullptr;
 };
 
 }  // namespace
@@ -230,8 +370,19 @@ ModelSyntax readModelSyntax(const Document& document, const Source& source, cons
 
 Model readModel(Source& source) {
     std::string written(source.data(), source.size());
+    std::optional<ModelSyntax> parts;
+    try {
+        parts = PartReader(source, written.data()).read();
+    } catch (const Failure&) {
+        // Found again below, in the order of the whole tree's reading.
+    }
+    if (parts) return buildModel(*parts);
+    // The parts parsed so far have rewritten their bytes.
+    std::memcpy(source.data(), written.data(), written.size());
     std::unique_ptr<Document> document = parseStrict(source);
     ModelSyntax syntax = readModelSyntax(*document, source, written.data());
+    // The syntax holds its texts: the tree is not needed for the build.
+    document.reset();
     return buildModel(syntax);
 }
 

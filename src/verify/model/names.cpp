@@ -11,6 +11,9 @@ const Symbol* Scope::find(const std::string& name) const {
 }
 
 const Symbol* Scope::findHere(const std::string& name) const {
+    // Most processes declare nothing: their scope is passed without
+    // hashing the name.
+    if (names_.empty()) return nullptr;
     auto it = names_.find(name);
     return it == names_.end() ? nullptr : &it->second;
 }

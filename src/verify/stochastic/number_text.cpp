@@ -13,7 +13,7 @@ void appendNumber(std::string& out, double value) {
     } else {
         result = std::to_chars(digits, digits + sizeof digits, value);
     }
-    out.append(digits, result.ptr);
+    out.append(digits, static_cast<std::size_t>(result.ptr - digits));
 }
 
 std::string numberText(double value) {

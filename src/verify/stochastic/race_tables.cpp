@@ -3,8 +3,6 @@
 #include <algorithm>
 #include <limits>
 
-#include "verify/stochastic/dependency_index.h"
-
 namespace quorvel::stochastic {
 namespace {
 
@@ -205,18 +203,44 @@ RaceTables::RaceTables(const verify::Model& model) {
     }
 
     const std::vector<bool> all(model.processes.size(), true);
-    const auto rateLists = processesAfter(model, false, all);
-    const auto checkLists = processesAfter(model, true, checkedProcess);
-    for (std::size_t t = 0; t < model.transitions.size(); ++t) {
+    DependencyIndex rateIndex(model, false, all);
+    DependencyIndex checkIndex(model, true, checkedProcess);
+    std::vector<std::uint32_t> list;
+    std::vector<ReaderRange> wide;
+    // A list of the dependents up to this long per transition; beyond, the
+    // ranges of readers they are the union of.
+    constexpr std::size_t longestList = 64;
+    auto place = [&](const DependencyIndex& index, std::uint32_t t, std::vector<std::uint32_t>& pool,
+                     std::uint32_t& at, std::uint32_t& count, std::uint16_t& rangeCount) {
+        list.clear();
+        wide.clear();
+        rangeCount = 0;
+        if (index.countAfter(t) > longestList) index.rangesAfter(t, wide);
+        if (!wide.empty() && wide.size() <= std::numeric_limits<std::uint16_t>::max()) {
+            at = static_cast<std::uint32_t>(ranges.size());
+            rangeCount = static_cast<std::uint16_t>(wide.size());
+            ranges.insert(ranges.end(), wide.begin(), wide.end());
+            count = 0;
+            for (const ReaderRange& r : wide) count += r.end - r.begin;
+            return;
+        }
+        index.processesAfter(t, list);
+        count = static_cast<std::uint32_t>(list.size());
+        at = static_cast<std::uint32_t>(pool.size());
+        pool.insert(pool.end(), list.begin(), list.end());
+    };
+    for (std::uint32_t t = 0; t < model.transitions.size(); ++t) {
         StepEntry& s = steps[stepOf[t]];
-        s.rates = static_cast<std::uint32_t>(rateAfter.size());
-        s.rateCount = static_cast<std::uint32_t>(rateLists[t].size());
-        if (s.rateCount <= StepEntry::inlineRates) std::copy(rateLists[t].begin(), rateLists[t].end(), s.rateList);
-        else rateAfter.insert(rateAfter.end(), rateLists[t].begin(), rateLists[t].end());
-        s.checks = static_cast<std::uint32_t>(checkAfter.size());
-        s.checkCount = static_cast<std::uint32_t>(checkLists[t].size());
-        checkAfter.insert(checkAfter.end(), checkLists[t].begin(), checkLists[t].end());
+        place(rateIndex, t, rateAfter, s.rates, s.rateCount, s.rateRanges);
+        if (!s.rateRanges && s.rateCount <= StepEntry::inlineRates) {
+            // In the record, not the pool.
+            std::copy(list.begin(), list.end(), s.rateList);
+            rateAfter.resize(s.rates);
+        }
+        place(checkIndex, t, checkAfter, s.checks, s.checkCount, s.checkRanges);
     }
+    rateReaders = std::move(rateIndex.processes);
+    checkReaders = std::move(checkIndex.processes);
 }
 
 }  // namespace quorvel::stochastic

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "verify/model/model.h"
+#include "verify/stochastic/dependency_index.h"
 #include "verify/stochastic/fast_program.h"
 #include "verify/stochastic/large_pages.h"
 
@@ -109,19 +110,25 @@ struct alignas(128) StepEntry {
     std::uint32_t locationSlot;  // of the process, which moves to `target`
     std::int32_t target;         // -1: the transition returns to its source, nothing to write
     // Processes whose rate to recompute after this transition fires, and
-    // processes to check for a positive rate without an enabled transition
-    // (in RaceTables::rateAfter and checkAfter, or in the record).
+    // processes to check for a positive rate without an enabled transition:
+    // a short list (in RaceTables::rateAfter and checkAfter, or in the
+    // record), or, with rateRanges or checkRanges above 0, that many
+    // ranges of the readers of what it changes, from RaceTables::ranges[rates]
+    // (or [checks]), whose union it is.
     std::uint32_t rates;
     std::uint32_t rateCount;
     std::uint32_t checks;
     std::uint32_t checkCount;
     Update update;  // the only one
     std::uint32_t rateList[inlineRates];
+    std::uint16_t rateRanges;
+    std::uint16_t checkRanges;
 
     const Update* updatesIn(const Update* pool) const { return updateCount == 1 ? &update : pool + updates; }
     const std::uint32_t* ratesIn(const std::uint32_t* pool) const {
         return rateCount <= inlineRates ? rateList : pool + rates;
     }
+    bool wide() const { return (rateRanges | checkRanges) != 0; }
 };
 static_assert(sizeof(StepEntry) == 128, "a step record is two cache lines");
 
@@ -150,6 +157,11 @@ struct RaceTables {
     std::vector<Update> updates;
     std::vector<std::uint32_t> rateAfter;
     std::vector<std::uint32_t> checkAfter;
+    // The wide steps' ranges: those of rates into rateReaders, those of
+    // checks into checkReaders.
+    std::vector<ReaderRange> ranges;
+    std::vector<std::uint32_t> rateReaders;
+    std::vector<std::uint32_t> checkReaders;
     std::vector<FastProgram> guards;                    // per transition
     std::vector<std::vector<FastProgram>> assignments;  // per transition, in order
 };

@@ -1,6 +1,9 @@
 // A fast seedable random stream (xoshiro256++). Each run of a batch gets
-// its own stream, derived from the batch's seed and the run's index only,
-// so a run's result does not depend on which thread runs it or when.
+// its own stream, derived from the seed, the batch's own number (a query's
+// place in its file) and the run's index only, so a run's result does not
+// depend on which thread runs it or when, and two batches' runs are
+// independent. A caller that wants common random numbers across batches
+// (the conditions of one experiment) gives them the same number.
 #pragma once
 
 #include <cmath>
@@ -10,11 +13,11 @@ namespace quorvel::stochastic {
 
 class RandomStream {
 public:
-    RandomStream(std::uint64_t seed, std::uint64_t run) {
-        // splitmix64 spreads (seed, run) over the whole state; the run index
-        // goes through its own round so that neighbouring seeds and runs do
-        // not give overlapping streams.
-        std::uint64_t x = seed ^ mix(run + 0x632be59bd9b4e019ULL);
+    RandomStream(std::uint64_t seed, std::uint64_t batch, std::uint64_t run) {
+        // splitmix64 spreads (seed, batch, run) over the whole state; the
+        // batch and the run go through rounds of their own so that
+        // neighbouring seeds, batches and runs do not give overlapping streams.
+        std::uint64_t x = mix(seed ^ mix(batch + 0xd1b54a32d192ed03ULL)) ^ mix(run + 0x632be59bd9b4e019ULL);
         for (auto& word : state_) word = mix(x += 0x9e3779b97f4a7c15ULL);
     }
 

@@ -2,11 +2,15 @@
 #pragma once
 
 #include <atomic>
+#include <cstddef>
 #include <cstdint>
 #include <limits>
 #include <string>
 
 namespace quorvel::stochastic {
+
+class ShardRecorder;
+class ShardReplay;
 
 // Ctrl-C's flag, shared with the program's signal handler. While runs are
 // in progress it is Running and a Ctrl-C makes it Stopping: the runs end
@@ -25,8 +29,12 @@ struct RunOptions {
     std::uint64_t seed = defaultSeed;
     std::uint64_t runs = 0;      // --runs: for Pr and the E<> fallback; 0: chosen from epsilon and alpha
     double epsilon = 0.05;       // wanted half-width of a probability's interval
-    double alpha = 0.05;         // 1 - confidence
+    double alpha = 0.05;         // 1 - confidence; a hypothesis test's chance of rejecting a true one
+    double beta = 0.05;          // a hypothesis test's chance of accepting a false one
+    double delta = 0.01;         // a hypothesis test's indifference region: P - delta to P + delta
     unsigned threads = 1;
+    bool summary = false;        // simulate prints the mean and quantiles on a grid, not every run
+    std::size_t grid = 21;       // the summary's times, both ends included
     std::string csvPath;         // empty: no CSV
     std::string plotPath;        // empty: no plot
     std::string modelName;       // for the plot's title
@@ -42,6 +50,11 @@ struct RunOptions {
     // fuzz harness sets it, so that one input cannot run for hours; the
     // command line leaves it unlimited.
     std::uint64_t firingBudget = std::numeric_limits<std::uint64_t>::max();
+    // A shard of a job split over processes (run_shards.h) makes only its
+    // block of each query's runs and records them, printing nothing; the
+    // merge makes no runs and takes every shard's instead.
+    ShardRecorder* recorder = nullptr;
+    ShardReplay* replay = nullptr;
 };
 
 }  // namespace quorvel::stochastic

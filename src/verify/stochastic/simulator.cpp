@@ -1,12 +1,13 @@
 #include "verify/stochastic/simulator.h"
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 
 #include "base/failure.h"
 #include "verify/model/arithmetic.h"
 #include "verify/model/state_text.h"
-#include "verify/stochastic/number_text.h"
+#include "verify/stochastic/rate_failure.h"
 #include "verify/stochastic/run_options.h"
 
 namespace quorvel::stochastic {
@@ -22,23 +23,14 @@ Simulator::Simulator(const verify::Model& model, const RaceTables& tables)
     : model_(model), tables_(tables), evaluator_(model), rates_(model.processes.size()) {}
 
 double Simulator::slowRate(std::uint32_t process, std::uint32_t index) {
-    const verify::Process& p = model_.processes[process];
-    const auto& location = p.locations[tables_.locationOf[index]];
+    const std::uint32_t location = tables_.locationOf[index];
     double rate;
     try {
         rate = tables_.rates[index].real(evaluator_, state_);
     } catch (const verify::EvaluationError& error) {
-        throw Failure(FailureCause::Content,
-                      std::string(error.what()) + " in the rate of " + verify::processTitle(p) + " in the state " + stateText(model_, state_),
-                      location.rate.where);
+        rateEvaluationFailure(model_, process, location, error.what(), state_.ints.data());
     }
-    if (!(rate >= 0) || std::isinf(rate)) {
-        throw Failure(FailureCause::Content,
-                      "the rate of " + verify::processTitle(p) + " is " + numberText(rate) +
-                          " (it must be a finite number >= 0) in the state " + stateText(model_, state_),
-                      location.rate.where);
-    }
-    return rate;
+    return checkedRate(model_, process, location, rate, state_.ints.data());
 }
 
 bool Simulator::slowEnabled(std::uint32_t t, std::uint32_t process) {
@@ -61,13 +53,8 @@ void Simulator::collectEnabled(std::uint32_t process, std::uint32_t record) {
 }
 
 void Simulator::illFormed(std::uint32_t process) {
-    const verify::Process& p = model_.processes[process];
-    const auto& location = p.locations[static_cast<std::size_t>(state_.ints[tables_.records[process].locationSlot])];
-    throw Failure(FailureCause::Content,
-                  "the model is ill-formed for stochastic runs: " + verify::processTitle(p) + " has the rate " +
-                      numberText(rates_.weight(process)) + " in its location " + location.name +
-                      " but none of its transitions is enabled, in the state " + stateText(model_, state_),
-                  location.rate.where ? location.rate.where : location.where);
+    const auto location = static_cast<std::uint32_t>(state_.ints[tables_.records[process].locationSlot]);
+    illFormedFailure(model_, process, location, rates_.weight(process), state_.ints.data());
 }
 
 void Simulator::check(std::uint32_t process) {
@@ -103,6 +90,54 @@ void Simulator::fireFrom(std::uint32_t index, std::size_t from) {
                           a.where ? a.where : t.where);
         }
     }
+}
+
+void Simulator::refreshWide(const StepEntry& s) {
+    const ReaderRange* ranges = tables_.ranges.data();
+    try {
+        if (s.rateRanges) {
+            const std::uint32_t* readers = tables_.rateReaders.data();
+            for (const ReaderRange *r = ranges + s.rates, *e = r + s.rateRanges; r != e; ++r)
+                for (std::uint32_t i = r->begin; i != r->end; ++i) rates_.set(readers[i], rateOf(readers[i]));
+        } else {
+            const std::uint32_t* after = s.ratesIn(tables_.rateAfter.data());
+            for (const std::uint32_t *q = after, *e = q + s.rateCount; q != e; ++q) rates_.set(*q, rateOf(*q));
+        }
+        if (s.checkRanges) {
+            const std::uint32_t* readers = tables_.checkReaders.data();
+            for (const ReaderRange *r = ranges + s.checks, *e = r + s.checkRanges; r != e; ++r)
+                for (std::uint32_t i = r->begin; i != r->end; ++i) check(readers[i]);
+        } else {
+            for (const std::uint32_t *q = tables_.checkAfter.data() + s.checks, *e = q + s.checkCount; q != e; ++q)
+                check(*q);
+        }
+    } catch (const Failure&) {
+        // The rates and checks are functions of the state alone: going
+        // over them again in order meets the first failure of that order.
+        refreshInOrder(s);
+        throw;
+    }
+}
+
+void Simulator::refreshInOrder(const StepEntry& s) {
+    auto inOrder = [&](bool wide, std::uint32_t at, std::uint32_t count, const std::vector<std::uint32_t>& readers,
+                       const std::uint32_t* list) {
+        ordered_.clear();
+        if (wide) {
+            for (const ReaderRange *r = tables_.ranges.data() + at, *e = r + count; r != e; ++r)
+                ordered_.insert(ordered_.end(), readers.begin() + r->begin, readers.begin() + r->end);
+            std::sort(ordered_.begin(), ordered_.end());
+            ordered_.erase(std::unique(ordered_.begin(), ordered_.end()), ordered_.end());
+        } else {
+            ordered_.assign(list, list + count);
+        }
+    };
+    inOrder(s.rateRanges != 0, s.rates, s.rateRanges ? s.rateRanges : s.rateCount, tables_.rateReaders,
+            s.rateRanges ? nullptr : s.ratesIn(tables_.rateAfter.data()));
+    for (std::uint32_t q : ordered_) rates_.set(q, rateOf(q));
+    inOrder(s.checkRanges != 0, s.checks, s.checkRanges ? s.checkRanges : s.checkCount, tables_.checkReaders,
+            s.checkRanges ? nullptr : tables_.checkAfter.data() + s.checks);
+    for (std::uint32_t q : ordered_) check(q);
 }
 
 bool Simulator::deadlocked(const verify::State& state) {
@@ -181,18 +216,22 @@ RunEnd Simulator::run(RandomStream& random, double horizon, RunObserver& observe
         const StepEntry& step = steps[slot];
         fire(step);
         ++end.firings;
-        // The records are scattered over the table: ask for all of them
-        // before the first is needed, so that their misses overlap (a
-        // small table stays in the cache, and the asking would only cost).
-        const std::uint32_t* after = step.ratesIn(rateAfter);
-        for (const std::uint32_t *q = after, *e = prefetch ? q + step.rateCount : q; q != e; ++q) {
-            const RateRecord* r = records + *q;
-            __builtin_prefetch(r);
-            __builtin_prefetch(reinterpret_cast<const char*>(r) + 64);
-            rates_.prefetch(*q);
+        if (step.wide()) {
+            refreshWide(step);
+        } else {
+            // The records are scattered over the table: ask for all of them
+            // before the first is needed, so that their misses overlap (a
+            // small table stays in the cache, and the asking would only cost).
+            const std::uint32_t* after = step.ratesIn(rateAfter);
+            for (const std::uint32_t *q = after, *e = prefetch ? q + step.rateCount : q; q != e; ++q) {
+                const RateRecord* r = records + *q;
+                __builtin_prefetch(r);
+                __builtin_prefetch(reinterpret_cast<const char*>(r) + 64);
+                rates_.prefetch(*q);
+            }
+            for (const std::uint32_t *q = after, *e = q + step.rateCount; q != e; ++q) rates_.set(*q, rateOf(*q));
+            for (const std::uint32_t *q = checkAfter + step.checks, *e = q + step.checkCount; q != e; ++q) check(*q);
         }
-        for (const std::uint32_t *q = after, *e = q + step.rateCount; q != e; ++q) rates_.set(*q, rateOf(*q));
-        for (const std::uint32_t *q = checkAfter + step.checks, *e = q + step.checkCount; q != e; ++q) check(*q);
 
         if (observer.observe(time, state_, chosen)) {
             end.time = time;

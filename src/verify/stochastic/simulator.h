@@ -106,6 +106,11 @@ private:
     }
     // The assignments from the n-th on, on the Evaluator.
     void fireFrom(std::uint32_t transition, std::size_t n);
+    // The rates and checks after a wide step's firing, by the ranges of
+    // readers; a failure is the one the ascending order meets first, as
+    // for a short list.
+    void refreshWide(const StepEntry& step);
+    void refreshInOrder(const StepEntry& step);
 
     const verify::Model& model_;
     const RaceTables& tables_;
@@ -113,6 +118,7 @@ private:
     verify::State state_;
     SumTree rates_;
     std::vector<std::uint32_t> enabled_;
+    std::vector<std::uint32_t> ordered_;
 };
 
 }  // namespace quorvel::stochastic

@@ -195,7 +195,7 @@ TEST(MeanFieldOde, AtIntegerStatesTheDerivativeIsTheRunsExpectedChange) {
         stochastic::Simulator simulator(model, tables);
         StateCollector collector;
         for (std::uint64_t run = 0; run < 30; ++run) {
-            stochastic::RandomStream random(9, run);
+            stochastic::RandomStream random(9, 0, run);
             simulator.run(random, 400, collector);
         }
         ASSERT_GT(collector.states.size(), 100u);

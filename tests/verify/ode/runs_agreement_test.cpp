@@ -53,7 +53,7 @@ std::vector<double> runsMean(const verify::Model& model, const ode::OdeSolution&
     stochastic::Simulator simulator(model, tables);
     for (std::uint64_t run = 0; run < runs; ++run) {
         LevelSums observer(ode.times, sums, slots);
-        stochastic::RandomStream random(2026, run);
+        stochastic::RandomStream random(2026, 0, run);
         simulator.run(random, ode.times.back(), observer);
         observer.finish();
     }

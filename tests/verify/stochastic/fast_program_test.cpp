@@ -43,7 +43,7 @@ TEST(FastProgram, QuorvelProgramsAreSpecialisedAndAgreeWithTheEvaluator) {
             verify::test::readFile(std::string(QUORVEL_SOURCE_DIR) + "/examples/" + name + ".xml"));
         const verify::Model& model = loaded->model;
         verify::Evaluator evaluator(model);
-        stochastic::RandomStream random(11, 0);
+        stochastic::RandomStream random(11, 0, 0);
         for (int round = 0; round < 300; ++round) {
             const verify::State state = randomState(model, random);
             for (const verify::Process& p : model.processes) {
@@ -184,7 +184,7 @@ TEST(RaceTables, FlatRecordsAgreeWithTheEvaluator) {
         const verify::Model& model = loaded->model;
         const stochastic::RaceTables tables(model);
         verify::Evaluator evaluator(model);
-        stochastic::RandomStream random(13, 0);
+        stochastic::RandomStream random(13, 0, 0);
         for (int round = 0; round < 300; ++round) {
             const verify::State state = randomState(model, random);
             const std::int32_t* ints = state.ints.data();

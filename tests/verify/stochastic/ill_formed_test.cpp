@@ -89,7 +89,7 @@ TEST(IllFormed, FoundInTheFirstStateWhereItHolds) {
         std::string error;
         for (std::uint64_t run = 0; run < 20 && error.empty(); ++run) {
             stochastic::Simulator simulator(loaded->model, tables);
-            stochastic::RandomStream random(1, run);
+            stochastic::RandomStream random(1, 0, run);
             Silent silent;
             try {
                 simulator.run(random, 1.0, silent);
@@ -99,6 +99,50 @@ TEST(IllFormed, FoundInTheFirstStateWhereItHolds) {
         }
         if (*c.error) EXPECT_NE(error.find(c.error), std::string::npos) << c.what << ": " << error;
         else EXPECT_EQ(error, "") << c.what;
+    }
+}
+
+// Ticker raises q, then n; Early0..39 read n, Late0..39 read q, and all
+// turn ill-formed in the same firing (at n = q = 2). So many readers are
+// kept as ranges per variable, q's first: the error must still name the
+// first process in the model's order, as a short list would.
+std::string tickerAndManyBad() {
+    std::string templates, system = "system Ticker";
+    for (const char* group : {"Early", "Late"}) {
+        const std::string v = group[0] == 'E' ? "n" : "q";
+        for (int i = 0; i < 40; ++i) {
+            const std::string name = group + std::to_string(i);
+            templates += "<template><name>" + name + "</name><location id=\"" + name +
+                         "l\"><name>wait</name><label kind=\"exponentialrate\">" + v +
+                         " &gt;= 2 ? 0.000001 : 0.0</label></location><init ref=\"" + name +
+                         "l\"/><transition><source ref=\"" + name + "l\"/><target ref=\"" + name +
+                         "l\"/><label kind=\"guard\">" + v + " &gt; 40</label><label kind=\"assignment\">m = 1 - m</label>"
+                         "</transition></template>";
+            system += ", " + name;
+        }
+    }
+    return "<nta><declaration>int[0,50] n = 0; int[0,50] q = 0; int[0,1] m = 0;</declaration>"
+           "<template><name>Ticker</name><location id=\"t\"><label kind=\"exponentialrate\">n &lt; 50 ? 1000.0 : 0.0</label></location>"
+           "<init ref=\"t\"/><transition><source ref=\"t\"/><target ref=\"t\"/><label kind=\"guard\">n &lt; 50</label>"
+           "<label kind=\"assignment\">q = q + 1, n = n + 1</label></transition></template>" +
+           templates + "<system>" + system + ";</system></nta>";
+}
+
+TEST(IllFormed, ManyAtOnceNameTheFirstInTheModelsOrder) {
+    auto loaded = verify::test::loadModel(tickerAndManyBad());
+    const RaceTables tables(loaded->model);
+    ASSERT_GT(tables.steps[tables.stepOf[0]].checkRanges, 0) << "the check goes by ranges of readers";
+    stochastic::Simulator simulator(loaded->model, tables);
+    stochastic::RandomStream random(1, 0, 0);
+    Silent silent;
+    try {
+        simulator.run(random, 1.0, silent);
+        ADD_FAILURE() << "the run should have stopped";
+    } catch (const Failure& f) {
+        EXPECT_NE(std::string(f.what()).find("Early0 has the rate 1e-06 in its location wait but none of its "
+                                             "transitions is enabled, in the state n=2 q=2 m=0"),
+                  std::string::npos)
+            << f.what();
     }
 }
 

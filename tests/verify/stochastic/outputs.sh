@@ -111,7 +111,7 @@ done
 # get there, so such a try is made again after a longer wait.
 printf 'Pr[<=100000](<> ERK > 20)\nE<> ERK > 0\n' > long.q
 for wait_seconds in 1 2 4 8 16; do
-    "$bin" "$model" long.q --runs 100000000 > out6 2> err6 &
+    "$bin" "$model" long.q --method runs --runs 100000000 > out6 2> err6 &
     pid=$!
     sleep $wait_seconds
     kill -INT $pid

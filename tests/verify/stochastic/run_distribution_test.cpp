@@ -58,7 +58,7 @@ std::vector<std::vector<std::uint64_t>> empirical(const verify::Model& model, co
     std::vector<std::vector<std::uint64_t>> counts(times.size(), std::vector<std::uint64_t>(graph.states.size()));
     for (std::uint64_t run = 0; run < runs; ++run) {
         StateSampler sampler(times);
-        RandomStream random(seed, run);
+        RandomStream random(seed, 0, run);
         simulator.run(random, times.back(), sampler);
         const auto samples = sampler.finish();
         for (std::size_t t = 0; t < times.size(); ++t) {
@@ -80,8 +80,21 @@ struct NetworkCase {
     std::vector<double> times;
 };
 
+// A hub: `n` reactions of scenario "1" that all change H, half raising it,
+// half lowering it, each at the level of its own source (which nothing
+// changes). Every firing changes what every rate reads.
+NetworkCase hubCase(int n) {
+    NetworkCase c{"a hub read by every reaction", {{"H", 0, 24}}, {}, {0.05, 0.2, 0.8}};
+    for (int i = 0; i < n; ++i) {
+        const std::string source = "S" + std::to_string(i);
+        c.species.push_back({source, 1 + i % 3, 3});
+        c.reactions.push_back({"1", source, "", "H", i % 2 ? 0.4 : 0.6, i % 2 ? -1 : 1});
+    }
+    return c;
+}
+
 // Small networks over the three scenario templates, all four activity
-// choices of scenario "2", and increments of both signs.
+// choices of scenario "2", increments of both signs, and a hub.
 const std::vector<NetworkCase>& networkCases() {
     static const std::vector<NetworkCase> cases = {
         {"scenario 0 and 1, both signs",
@@ -101,6 +114,7 @@ const std::vector<NetworkCase>& networkCases() {
           {"0", "C", "", "D", 0.6, -1},
           {"1", "A", "", "D", 9.0, 1}},
          {0.5, 3.0, 10.0}},
+        hubCase(120),
     };
     return cases;
 }
@@ -126,8 +140,29 @@ TEST_P(ExactDistribution, RunsMatchUniformizationAtEverySampleTime) {
     EXPECT_LT(chiSquareTest(counts[0], wrong).pValue, 1e-6);
 }
 
-INSTANTIATE_TEST_SUITE_P(Networks, ExactDistribution, ::testing::ValuesIn(networkCases()),
-                         [](const auto& info) { return std::string(info.index == 0 ? "Scenarios0And1" : "Scenario2"); });
+INSTANTIATE_TEST_SUITE_P(Networks, ExactDistribution, ::testing::ValuesIn(networkCases()), [](const auto& info) {
+    return std::string(info.index == 0 ? "Scenarios0And1" : info.index == 1 ? "Scenario2" : "Hub");
+});
+
+// What a hub's firings concern is kept per variable: the tables grow with
+// the number of reactions, not with its square (120 dependents for each
+// of 120 transitions would be 14,400), and the hub case above runs on
+// those ranges.
+TEST(HubTables, DependentsAreKeptOncePerVariable) {
+    const NetworkCase c = hubCase(120);
+    auto loaded = networkModel(c.species, c.reactions);
+    const RaceTables tables(loaded->model);
+    const std::size_t n = loaded->model.transitions.size();
+    ASSERT_EQ(n, 120u);
+    for (std::size_t t = 0; t < n; ++t) {
+        const auto& step = tables.steps[tables.stepOf[t]];
+        EXPECT_TRUE(step.rateRanges > 0) << "transition " << t;
+        EXPECT_EQ(step.rateCount, 121u) << "its own process and the 120 readers of H";
+    }
+    const std::size_t stored = tables.rateAfter.size() + tables.checkAfter.size() + tables.rateReaders.size() +
+                               tables.checkReaders.size() + 2 * tables.ranges.size();
+    EXPECT_LT(stored, 8 * n);
+}
 
 double binomial(int n, int i, double p) {
     return std::exp(std::lgamma(n + 1) - std::lgamma(i + 1) - std::lgamma(n - i + 1) + i * std::log(p) +
@@ -145,7 +180,7 @@ std::vector<std::vector<std::uint64_t>> levelCounts(const verify::Model& model, 
     std::vector<std::vector<std::uint64_t>> counts(times.size(), std::vector<std::uint64_t>(levels + 1));
     for (std::uint64_t run = 0; run < runs; ++run) {
         StateSampler sampler(times);
-        RandomStream random(77, run);
+        RandomStream random(77, 0, run);
         simulator.run(random, times.back(), sampler);
         const auto samples = sampler.finish();
         for (std::size_t t = 0; t < times.size(); ++t) ++counts[t][static_cast<std::size_t>(samples[t][slot])];
@@ -240,7 +275,7 @@ TEST(Trajectory, EveryStepIsAnEnabledTransitionAndItsAssignment) {
     std::size_t steps = 0;
     for (std::uint64_t run = 0; run < 20; ++run) {
         StepRecorder recorder;
-        RandomStream random(5, run);
+        RandomStream random(5, 0, run);
         simulator.run(random, 400, recorder);
         ASSERT_EQ(recorder.steps.front().transition, -1);
         ASSERT_EQ(recorder.steps.front().ints, verify::initialState(model).ints);

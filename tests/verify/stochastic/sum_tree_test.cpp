@@ -41,7 +41,7 @@ TEST(SumTree, AgreesWithALinearScanThroughManyUpdates) {
     const std::size_t n = 37;
     SumTree tree(n);
     std::vector<double> weights(n, 0.0);
-    RandomStream random(3, 0);
+    RandomStream random(3, 0, 0);
     for (int step = 0; step < 20000; ++step) {
         const std::size_t i = random.below(n);
         // Some weights drop to 0, as rates of disabled reactions do.
@@ -95,7 +95,7 @@ struct BinaryTree {
 };
 
 TEST(SumTree, GivesTheBinaryTreesSumsAndPicksExactly) {
-    RandomStream random(7, 0);
+    RandomStream random(7, 0, 0);
     for (std::size_t n : {1, 2, 5, 8, 9, 37, 64, 65, 513, 5000}) {
         std::vector<double> weights(n);
         SumTree tree(n), placed(n);

@@ -1,1 +1,1 @@
-simulate 1 [<=10] { n }
+simulate 5 [<=10] { n }

@@ -1,0 +1,22 @@
+#include "apps/quorvel-merge/exit_status.h"
+
+namespace quorvel {
+
+// A switch, so that a new cause fails the warning-free build until it has
+// a status here. Content is a refused partial before the model is read
+// (the run says so); after, it is the model or a query, as for quorvel-verify.
+int mergeStatus(FailureCause cause) {
+    switch (cause) {
+    case FailureCause::Usage: return 1;
+    case FailureCause::CannotOpen:
+    case FailureCause::CannotRead: return 2;
+    case FailureCause::NotXml:
+    case FailureCause::Content: return 4;
+    case FailureCause::Output:
+    case FailureCause::OutOfMemory:
+    case FailureCause::Internal: return 5;
+    }
+    return 5;
+}
+
+}  // namespace quorvel

@@ -1,0 +1,99 @@
+#include "apps/quorvel-merge/run.h"
+
+#include <cstring>
+#include <exception>
+#include <memory>
+#include <new>
+#include <string>
+#include <vector>
+
+#include "apps/quorvel-merge/exit_status.h"
+#include "base/parallel_each.h"
+#include "apps/quorvel-merge/verify_merge.h"
+#include "base/command_line.h"
+#include "base/diagnostic.h"
+#include "base/failed_output.h"
+#include "base/failure.h"
+#include "base/partial_file.h"
+#include "base/printable.h"
+#include "base/version.h"
+#include "verify/answer/verify_job.h"
+
+namespace quorvel {
+namespace {
+
+constexpr const char* program = "quorvel-merge";
+
+const ProgramText text{
+    program,
+    "Usage: quorvel-merge PARTIAL...\n",
+    "Joins the partial files of a job's shards (quorvel-verify --shard I/N --partial FILE)\n"
+    "into the job's answers, CSV and plots, as the same job on one machine gives them.\n",
+    "  PARTIAL           the partial files, one per shard, in any order\n",
+    "Exit status: 0 merged, every query answered, 1 usage, 2 a file cannot be read,\n"
+    "3 the partial files are refused (cut off, a shard missing or given twice, shards\n"
+    "of different jobs or builds, an input file changed since the shards read it),\n"
+    "4 the model or a query is refused, 5 output or memory, 6 some query could not\n"
+    "be answered exactly.\n",
+};
+
+}  // namespace
+
+int runMerge(int argc, char** argv, std::ostream& out, std::ostream& err) {
+    const std::vector<OptionSpec> options;
+    std::vector<std::string> paths;
+    try {
+        CommandLine line = readCommandLine(argc, argv, options);
+        if (answerRequest(line, out, text, options)) return out ? 0 : mergeStatus(FailureCause::Output);
+        for (const Argument& arg : line.arguments) {
+            if (!*arg.value) throw ArgumentError(arg.index, "an empty file name");
+            paths.emplace_back(arg.value);
+        }
+        if (paths.empty()) throw ArgumentError(0, "no partial files given");
+    } catch (const ArgumentError& e) {
+        out.flush();
+        reportArgumentError(err, text, e);
+        return mergeStatus(FailureCause::Usage);
+    }
+
+    std::vector<PartialFile> partials;
+    std::vector<std::unique_ptr<Source>> inputs;
+    bool inputsRead = false;
+    auto fail = [&](const char* where, const std::string& message, int status) {
+        out.flush();
+        const Source* at = nullptr;
+        for (const PartialFile& p : partials)
+            if (p.source && p.source->loaded() && p.source->contains(where)) at = p.source.get();
+        for (const auto& input : inputs)
+            if (input->contains(where)) at = input.get();
+        report(err, program, at, where, Severity::Error, out ? message : message + withdrawOutput(out, "list of answers"));
+        return status;
+    };
+    try {
+        partials.resize(paths.size());
+        parallelEach(paths.size(), [&](std::size_t i) { readPartial(partials[i], paths[i]); });
+        orderShards(partials, quorvelVersion());
+        if (partials.front().header.program != verify::verifyProgram)
+            throw Failure(FailureCause::Content,
+                          "a partial of " + printable(partials.front().header.program) + "'s job, which this build cannot merge",
+                          partials.front().source->data());
+        const MergedAnswers answers = mergeVerify(partials, out, inputs, inputsRead);
+        out.flush();
+        if (!out) {
+            const int error = outputError(out);
+            std::string message = "cannot write the results";
+            if (error) message += std::string(": ") + std::strerror(error);
+            return fail(nullptr, message, mergeStatus(FailureCause::Output));
+        }
+        return answers.notExact ? mergeNotExactStatus : 0;
+    } catch (const Failure& e) {
+        const bool refused = e.cause() == FailureCause::Content && !inputsRead;
+        return fail(e.where(), e.what(), refused ? mergeRefusedStatus : mergeStatus(e.cause()));
+    } catch (const std::bad_alloc&) {
+        return fail(nullptr, "out of memory", mergeStatus(FailureCause::OutOfMemory));
+    } catch (const std::exception& e) {
+        return fail(nullptr, std::string("internal error: ") + e.what(), mergeStatus(FailureCause::Internal));
+    }
+}
+
+}  // namespace quorvel
