@@ -64,7 +64,8 @@ SimulatedMeans SsaSimulator::simulate(const verify::Model& model, const Simulati
         stochastic::Simulator simulator(model, tables);
         const double horizon = request.times.back();
         for (std::uint64_t r = 0; r < runs_; ++r) {
-            stochastic::RandomStream random(seed_, r);
+            // One batch for every condition and evaluation: common random numbers.
+            stochastic::RandomStream random(seed_, 0, r);
             PointRecorder recorder(slots, request.times, row.data());
             const stochastic::RunEnd end = simulator.run(random, horizon, recorder, stop);
             if (end.interrupted || (stop && stop->load(std::memory_order_relaxed) == stochastic::Stopping)) {
