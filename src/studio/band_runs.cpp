@@ -36,7 +36,9 @@ BandResult runBand(const verify::Model& model, const std::vector<std::string>& r
         [&](std::uint64_t i) -> std::optional<stochastic::Trajectory> {
             stochastic::Simulator simulator(model, tables);
             stochastic::TrajectoryRecorder recorder(model, query.watched, index, simulator);
-            stochastic::RandomStream random(request.seed, i);
+            // One batch for every run of the page, so that its conditions
+            // share their streams (common random numbers).
+            stochastic::RandomStream random(request.seed, 0, i);
             const stochastic::RunEnd end = simulator.run(random, request.horizon, recorder, &stop);
             if (end.interrupted) return std::nullopt;
             return recorder.finish(request.horizon);
