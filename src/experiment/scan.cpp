@@ -1,6 +1,8 @@
 #include "experiment/scan.h"
 
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
 #include <string>
 
 #include "base/failure.h"
@@ -72,6 +74,11 @@ std::vector<double> scanPoints(const Scan& scan) {
         double t = static_cast<double>(i) / last;
         double value = scan.log ? std::exp(std::log(scan.from) + t * (std::log(scan.to) - std::log(scan.from)))
                                 : scan.from + t * (scan.to - scan.from);
+        // Twelve significant digits: a log scan's 0.010000000000000004 is the
+        // 0.01 its user means, in the value set and in the condition's name.
+        char text[32];
+        std::snprintf(text, sizeof text, "%.12g", value);
+        value = std::strtod(text, nullptr);
         points.push_back(i == 0 ? scan.from : i == last ? scan.to : value);
     }
     return points;
