@@ -8,6 +8,8 @@
 #include "base/failure.h"
 #include "experiment/condition_model.h"
 #include "network/name_suggestions.h"
+#include "network/numbers.h"
+#include "network/value_target.h"
 #include "verify/model/placed_text.h"
 #include "verify/stochastic/stochastic_query.h"
 
@@ -26,6 +28,20 @@ double modelHorizon(const ConditionModel& model) {
     const std::size_t end = text.find('\n', start);
     const std::string_view line(text.data() + start, (end == std::string::npos ? text.size() : end) - start);
     return stochastic::readSimulate(verify::PlacedText::verbatim(line, line.data()), model.compiled).horizon;
+}
+
+// The node's levels as this condition's network has them, which size the
+// runs' histograms (a level beyond them is still counted, more slowly).
+std::int32_t nodeLevels(const Observable& o, const ConditionModel& model) {
+    try {
+        const ValueTarget target = findValue(ValueName{o.label, ValueField::Levels}, model.document->first_node());
+        if (target.value) {
+            const Reading reading = readNumber(target.value->value());
+            if (reading.whole() && reading.value >= 0 && reading.value < 1 << 20) return static_cast<std::int32_t>(reading.value);
+        }
+    } catch (const Failure&) {
+    }
+    return 0;
 }
 
 std::uint64_t nanosSince(std::chrono::steady_clock::time_point start) {
@@ -82,7 +98,7 @@ FitProblem::FitProblem(FitInputs inputs) : inputs_(std::move(inputs)) {
             at(where, "the data name the condition \"" + id + "\", which no condition defines" + didYouMean(id, known));
         }
         used_.push_back(id);
-        conditions_.push_back(ConditionData{c, {}, {}});
+        conditions_.push_back(ConditionData{c, {}, {}, {}});
         return used_.size() - 1;
     };
     // Sd given for some of an observable's measurements only would mix a
@@ -128,6 +144,7 @@ FitProblem::FitProblem(FitInputs inputs) : inputs_(std::move(inputs)) {
             const int v = model.compiled.find(o.modelName);
             if (v < 0) throw Failure(FailureCause::Content, "the model has no reactant " + o.modelName + " for " + o.label);
             c.variables.push_back(static_cast<std::uint32_t>(v));
+            c.levels.push_back(nodeLevels(o, model));
         }
     }
     for (std::size_t i = 0; i < data.measurements.size(); ++i) {
@@ -191,7 +208,7 @@ Evaluation FitProblem::evaluate(const std::vector<double>& scaled, const std::at
             counts_.conversionNanos.fetch_add(nanosSince(start), std::memory_order_relaxed);
             start = std::chrono::steady_clock::now();
             SimulatedMeans simulated =
-                inputs_.simulator->simulate(model.compiled, SimulationRequest{cd.variables, cd.times, false}, stop);
+                inputs_.simulator->simulate(model.compiled, SimulationRequest{cd.variables, cd.levels, cd.times, false}, stop);
             counts_.simulatorNanos.fetch_add(nanosSince(start), std::memory_order_relaxed);
             if (simulated.interrupted) {
                 result.interrupted = true;
@@ -241,7 +258,7 @@ std::vector<ConditionCurve> FitProblem::curves(const std::vector<double>& scaled
         changes.insert(changes.end(), cd.condition->changes.begin(), cd.condition->changes.end());
         ConditionModel model(inputs_.networkPath);
         buildConditionModel(model, inputs_.bytes, changes, inputs_.templates);
-        curve.means = inputs_.simulator->simulate(model.compiled, SimulationRequest{cd.variables, curve.times, true}, stop);
+        curve.means = inputs_.simulator->simulate(model.compiled, SimulationRequest{cd.variables, cd.levels, curve.times, true}, stop);
         result.push_back(std::move(curve));
     }
     return result;

@@ -89,6 +89,7 @@ private:
         const Condition* condition;
         std::vector<double> times;                 // distinct, ascending
         std::vector<std::uint32_t> variables;      // per observable of the data
+        std::vector<std::int32_t> levels;          // their nodes' levels in this condition
     };
     struct PointRef {
         std::size_t condition, observable, time;   // time into ConditionData::times

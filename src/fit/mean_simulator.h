@@ -15,6 +15,7 @@ namespace quorvel::fit {
 
 struct SimulationRequest {
     std::vector<std::uint32_t> variables;  // per observable, into Model::variables
+    std::vector<std::int32_t> levels;      // per observable, its node's levels (the runs' histograms' size)
     std::vector<double> times;             // ascending, model time units
     bool bands = false;                    // also the 5% and 95% quantiles
 };

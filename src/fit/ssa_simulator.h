@@ -1,7 +1,8 @@
-// The stochastic runs of quorvel-verify as a MeanSimulator: `runs` runs
-// whose streams depend on the seed and the run's index only, so that every
-// evaluation of a fit sees the same random numbers (common random numbers)
-// and the objective is a deterministic function of the parameters.
+// The experiment layer's runs of a condition (quorvel-verify's stochastic
+// engine) as a MeanSimulator: `runs` runs whose streams depend on the seed
+// and the run's index only, so that every evaluation of a fit sees the
+// same random numbers (common random numbers) and the objective is a
+// deterministic function of the parameters.
 #pragma once
 
 #include <cstdint>

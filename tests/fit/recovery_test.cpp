@@ -70,7 +70,7 @@ struct Synthetic {
             changes.insert(changes.end(), c->changes.begin(), c->changes.end());
             ConditionModel model("net.xgmml");
             buildConditionModel(model, network, changes, templates);
-            SimulationRequest request{{static_cast<std::uint32_t>(model.compiled.find("T"))}, {}, false};
+            SimulationRequest request{{static_cast<std::uint32_t>(model.compiled.find("T"))}, {10}, {}, false};
             for (int t = 1; t <= 8; ++t) request.times.push_back(t);
             const SimulatedMeans means = used.simulate(model.compiled, request, nullptr);
             for (std::size_t i = 0; i < request.times.size(); ++i)
