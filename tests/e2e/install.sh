@@ -21,7 +21,7 @@ prefix=$tmp/opt-quorvel
 "$cmake" --install "$build" --prefix "$prefix" >"$tmp/install.log" 2>&1 ||
     { cat "$tmp/install.log"; echo "FAIL: cmake --install"; exit 1; }
 
-programs=(quorvel quorvel-verify quorvel-check quorvel-import quorvel-sbml quorvel-merge quorvel-experiment)
+programs=(quorvel quorvel-verify quorvel-check quorvel-import quorvel-sbml quorvel-merge quorvel-experiment quorvel-fit)
 # The studio is built only where npm is.
 [ -x "$build/quorvel-studio" ] && programs+=(quorvel-studio)
 for program in "${programs[@]}"; do
@@ -47,7 +47,7 @@ for doc in "$docs"/*.md; do
         [ -e "$docs/$link" ] || fail "$(basename "$doc") links $link, which was not installed"
     done
 done
-for cited in model.md network-format.md verify.md sbml.md cluster.md; do
+for cited in model.md network-format.md verify.md sbml.md cluster.md fit.md; do
     [ -f "$docs/$cited" ] || fail "docs/$cited is not installed"
 done
 

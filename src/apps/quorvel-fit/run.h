@@ -1,0 +1,15 @@
+// One run of quorvel-fit, from the command line to the exit status.
+// Everything a run can fail with is caught here, and only here, to be
+// printed.
+#pragma once
+
+#include <atomic>
+#include <ostream>
+
+namespace quorvel {
+
+// Returns the exit status; the summary goes to `out`, diagnostics to
+// `err`. `stop`, when given, is the Ctrl-C flag (verify/stochastic/run_options.h).
+int runFit(int argc, char** argv, std::ostream& out, std::ostream& err, std::atomic<int>* stop = nullptr);
+
+}  // namespace quorvel

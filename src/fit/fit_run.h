@@ -1,0 +1,52 @@
+// One fit from a made problem: the starts, the best of them, the profiles
+// around it; then its tables, plots and the fitted network, written into
+// the output folder, each file whole or not at all.
+#pragma once
+
+#include <atomic>
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "fit/fit_plots.h"
+#include "fit/fit_problem.h"
+#include "fit/optimiser.h"
+#include "fit/profile_likelihood.h"
+
+namespace quorvel::fit {
+
+struct FitOptions {
+    MultiStartOptions starts;
+    bool profiles = true;
+};
+
+struct FitResult {
+    std::vector<StartResult> starts;  // those finished
+    std::size_t startsAsked = 0;
+    std::vector<double> best;         // on the parameter scale
+    double bestValue = 0;
+    Evaluation bestEvaluation;
+    std::vector<Profile> profiles;    // empty without --profiles
+    std::size_t reachedBest = 0;      // starts within 0.1 of the starts' best value
+    double startsBest = 0;            // the starts' best, before the polishes and profiles bettered it
+    bool profilesRedone = false;      // a profile found a better fit, and the profiles were made again from it
+    bool interrupted = false;
+    double seconds = 0, secondsToBest = 0;
+    std::vector<std::string> notes;   // failed evaluations, each cause once
+};
+
+// Throws Failure only when no start could evaluate any point.
+FitResult runFit(const FitProblem& problem, const FitOptions& options, const std::atomic<int>* stop);
+
+// What `identifiable` says of a profile: yes, no-lower, no-upper, no.
+const char* identifiability(const Profile& profile);
+
+void writeParametersTable(std::ostream& out, const FitProblem& problem, const FitResult& result);
+void writeStartsTable(std::ostream& out, const FitProblem& problem, const FitResult& result);
+void writeSummary(std::ostream& out, const FitProblem& problem, const FitResult& result);
+
+// The network with the fitted values in place: the input's bytes with
+// only those values' texts changed.
+std::string fittedNetwork(const FitProblem& problem, const std::vector<double>& best);
+
+}  // namespace quorvel::fit
