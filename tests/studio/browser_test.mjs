@@ -275,6 +275,26 @@ try {
   const savedDownload = await download(page, '#download-network', '.xgmml');
   check(fs.readFileSync(savedDownload, 'utf8') === now.join('\n'), 'the network downloaded is the one saved');
 
+  // An edge's increment and scenario in the side panel: MKP3 taking five
+  // levels of ERK at a time instead of one lowers ERK's curve; a scenario
+  // the converter has no template for is refused under its field. The
+  // increment is then undone, leaving the network as saved.
+  await edit('e5', '-6.increment', '-5');
+  await page.waitForFunction(() => window.studio.network.changes.length === 2);
+  const lowered = endOf(await runIn(page, 200), erkIndex);
+  check(lowered < fast, 'a larger decrement of MKP3 -| ERK lowers ERK\'s curve', `${fast} -> ${lowered}`);
+  await edit('e5', '-6.scenario', '3');
+  const scenarioRefusal = 'input[data-name="-6.scenario"] + .refusal';
+  await page.waitForFunction((refusal) => document.querySelector(refusal).textContent !== '', {}, scenarioRefusal);
+  const refusedScenario = await page.evaluate((refusal) => ({ text: document.querySelector(refusal).textContent,
+    changes: window.studio.network.changes, shown: window.studio.network.edges[5].scenario }), scenarioRefusal);
+  check(/the scenario "3" is none of 0, 1 and 2/.test(refusedScenario.text) && refusedScenario.changes.length === 2 && refusedScenario.shown === '1',
+    'a scenario the converter does not know is refused in place, the network kept', JSON.stringify(refusedScenario));
+  await page.evaluate(() => [...document.querySelectorAll('#changes li')].find((li) => li.textContent.startsWith('-6.increment=-5 '))
+    .querySelector('button').click());
+  await page.waitForFunction(() => JSON.stringify(window.studio.network.changes) === '["-3.k=0.2"]');
+  await runIn(page, 200);  // the data below are drawn on the runs shown
+
   // Measured data on the plot.
   const dataFile = path.join(work, 'erk.tsv');
   fs.writeFileSync(dataFile, 'time\tERK\tERK_sd\n0\t0\t0.5\n100\t3\t1\n200\t6\t1\n');

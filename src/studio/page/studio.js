@@ -219,9 +219,10 @@ function chooseEdge(edge) {
   const e = state.network.edges[edge.data('index')];
   const box = $('element');
   box.innerHTML = '';
+  const name = e.id ?? e.label;
   box.appendChild(table([['edge', e.label], ['kind', e.activation ? 'activation' : 'inhibition'],
-    ['k', valueInput(`${e.id ?? e.label}.k`, e.k)], ['process', e.process],
-    ['scenario', e.scenario], ['increment', e.increment]]));
+    ['k', valueInput(`${name}.k`, e.k)], ['process', e.process],
+    ['scenario', valueInput(`${name}.scenario`, e.scenario)], ['increment', valueInput(`${name}.increment`, e.increment)]]));
 }
 
 async function openFolderFile(path) {
