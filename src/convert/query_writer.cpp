@@ -4,7 +4,7 @@ namespace quorvel {
 
 void writeQueries(const Model& model, std::ostream& out) {
     for (const auto* entry : model.increasedReactants.sorted()) out << "E<> " << entry->key << " > 0\n";
-    out << "simulate 1 [<=200] { ";
+    out << "simulate 1 [<=" << simulationHorizon << "] { ";
     const char* separator = "";
     for (const auto* entry : model.reactants.sorted()) {
         out << separator << entry->key;

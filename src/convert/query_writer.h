@@ -7,6 +7,10 @@
 
 namespace quorvel {
 
+// The model time the simulation query runs to: the network's horizon,
+// which quorvel-experiment runs to by default too.
+constexpr int simulationHorizon = 200;
+
 // One reachability query per increased reactant, then one simulation query
 // over every reactant, each on a line of its own, names in byte order.
 void writeQueries(const Model& model, std::ostream& out);

@@ -21,7 +21,7 @@ prefix=$tmp/opt-quorvel
 "$cmake" --install "$build" --prefix "$prefix" >"$tmp/install.log" 2>&1 ||
     { cat "$tmp/install.log"; echo "FAIL: cmake --install"; exit 1; }
 
-programs=(quorvel quorvel-verify quorvel-check quorvel-import quorvel-sbml quorvel-merge)
+programs=(quorvel quorvel-verify quorvel-check quorvel-import quorvel-sbml quorvel-merge quorvel-experiment)
 # The studio is built only where npm is.
 [ -x "$build/quorvel-studio" ] && programs+=(quorvel-studio)
 for program in "${programs[@]}"; do

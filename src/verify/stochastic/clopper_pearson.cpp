@@ -75,4 +75,10 @@ Interval clopperPearson(std::uint64_t successes, std::uint64_t runs, double conf
     return interval;
 }
 
+// I_x(degrees / 2, 1 / 2) = alpha at x = degrees / (degrees + t^2).
+double studentQuantile(double degrees, double alpha) {
+    const double x = betaInverse(degrees / 2, 0.5, alpha);
+    return std::sqrt(degrees * (1 - x) / x);
+}
+
 }  // namespace quorvel::stochastic

@@ -1,6 +1,6 @@
 // The exact (Clopper-Pearson) confidence interval of a probability
-// estimated from independent runs, and the regularized incomplete beta
-// function it rests on.
+// estimated from independent runs, Student's t for the interval of a mean,
+// and the regularized incomplete beta function both rest on.
 #pragma once
 
 #include <cstdint>
@@ -23,5 +23,10 @@ struct Interval {
 // (runs > 0). It is conservative: its coverage is never below the
 // confidence, whatever the probability.
 Interval clopperPearson(std::uint64_t successes, std::uint64_t runs, double confidence);
+
+// The t with P(|T| > t) = alpha for Student's T of `degrees` degrees
+// (degrees > 0, 0 < alpha < 1): a mean of n runs lies within t * sd / sqrt(n)
+// of the truth with confidence 1 - alpha, for degrees = n - 1.
+double studentQuantile(double degrees, double alpha);
 
 }  // namespace quorvel::stochastic

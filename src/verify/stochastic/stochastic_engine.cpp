@@ -55,13 +55,6 @@ std::string shortText(double x) {
     return text;
 }
 
-// The t with P(|T| > t) = alpha for Student's T of `degrees` degrees:
-// I_x(degrees / 2, 1 / 2) = alpha at x = degrees / (degrees + t^2).
-double studentQuantile(double degrees, double alpha) {
-    const double x = betaInverse(degrees / 2, 0.5, alpha);
-    return std::sqrt(degrees * (1 - x) / x);
-}
-
 double secondsSince(std::chrono::steady_clock::time_point start) {
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 }

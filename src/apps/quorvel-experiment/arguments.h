@@ -1,0 +1,54 @@
+// quorvel-experiment's command line, read and checked before anything is
+// loaded.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "base/command_line.h"
+
+namespace quorvel {
+
+// An option naming a node, kept with its place until the network is read.
+struct NamedArgument {
+    std::string name;
+    std::int32_t level = 0;  // --threshold's
+    int index = 0;
+};
+
+struct ExperimentArguments {
+    std::string network;
+    std::string out;          // empty: NETWORK-experiment
+    int outIndex = 0;
+    bool force = false;
+    double until = 0;         // 0: the network's horizon
+    std::uint64_t runs = 1000;
+    std::uint64_t seed = 1;
+    unsigned threads = 1;
+    std::size_t grid = 200;
+    std::vector<NamedArgument> thresholds;
+    std::vector<NamedArgument> observe;
+    // Changes and conditions, read once the network is (their names are
+    // resolved against it).
+    std::vector<NamedArgument> sets;
+    std::vector<NamedArgument> conditions;
+    std::vector<NamedArgument> conditionTables;
+    std::vector<NamedArgument> scans;
+    std::vector<NamedArgument> data;
+    std::string templates;
+    bool json = false;
+    bool csv = false;
+    bool plots = true;
+    bool modelTime = false;
+    std::string simulator = "ssa";
+    int simulatorIndex = 0;
+    std::string gnuplot = "gnuplot";
+};
+
+std::vector<OptionSpec> experimentOptions();
+
+// Throws ArgumentError at what is wrong.
+ExperimentArguments readExperimentArguments(const CommandLine& line);
+
+}  // namespace quorvel
