@@ -54,8 +54,14 @@ private:
     StudioOptions options_;
     int port_ = 0;
     std::unique_ptr<httplib::Server> server_;
-    std::mutex mutex_;                            // guards current_
+    std::mutex mutex_;                            // guards current_ and data_
     std::shared_ptr<const OpenedNetwork> current_;
+    // The measurements table last read, for the file it was read against:
+    // each run of that file's network is held to it.
+    struct KeptData {
+        std::shared_ptr<const OpenedFile> file;
+        std::string name, text;
+    } data_;
     std::mutex busy_;                             // one run or query at a time
     std::atomic<int> stop_{0};                    // a StopState for the runs
 };
