@@ -313,7 +313,7 @@ void StudioServer::route() {
             }
             {
                 std::lock_guard<std::mutex> lock(mutex_);
-                data_ = KeptData{opened->file, table.path(), req.body};
+                data_ = KeptData{opened->file->name, table.path(), req.body};
             }
             answer(res, 200, out + "]}");
         } catch (const Failure& e) {
@@ -371,7 +371,7 @@ void StudioServer::route() {
         KeptData data;
         {
             std::lock_guard<std::mutex> kept(mutex_);
-            if (data_.file == opened->file) data = data_;
+            if (!data_.network.empty() && data_.network == opened->file->name) data = data_;
         }
         auto lock = std::make_shared<std::unique_lock<std::mutex>>(busy_, std::try_to_lock);
         if (!*lock) return refuse(res, 409, "runs are going on: stop them or wait for them");
@@ -398,7 +398,7 @@ void StudioServer::route() {
                     end = "{\"error\":\"out of memory\"}\n";
                 }
                 // The fit follows the curves, from the same runs sampled at the measured times.
-                if (say(end) && ran && data.file && stop_.load() != stochastic::Stopping) {
+                if (say(end) && ran && !data.network.empty() && stop_.load() != stochastic::Stopping) {
                     std::string fit;
                     try {
                         Source table(data.name);

@@ -56,11 +56,11 @@ private:
     std::unique_ptr<httplib::Server> server_;
     std::mutex mutex_;                            // guards current_ and data_
     std::shared_ptr<const OpenedNetwork> current_;
-    // The measurements table last read, for the file it was read against:
-    // each run of that file's network is held to it.
+    // The measurements table last read and the network's file name: as the
+    // page keeps its data while a file of that name is open, each run of it
+    // is held to them.
     struct KeptData {
-        std::shared_ptr<const OpenedFile> file;
-        std::string name, text;
+        std::string network, name, text;
     } data_;
     std::mutex busy_;                             // one run or query at a time
     std::atomic<int> stop_{0};                    // a StopState for the runs
