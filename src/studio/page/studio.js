@@ -339,21 +339,25 @@ function play() {
 function showFit(fits) {
   state.fit = fits;
   const box = $('fit');
-  box.hidden = !fits;
-  if (!fits) return;
+  const was = box.hidden;
   const t = $('fit-table');
   t.innerHTML = '';
-  const head = t.insertRow();
-  for (const h of ['condition', 'observable', 'points', 'sum of squares', 'χ²']) {
-    const th = document.createElement('th');
-    th.textContent = h;
-    head.appendChild(th);
+  if (fits) {
+    const head = t.insertRow();
+    for (const h of ['condition', 'observable', 'points', 'sum of squares', 'χ²']) {
+      const th = document.createElement('th');
+      th.textContent = h;
+      head.appendChild(th);
+    }
+    const number = (x) => (x === null ? '–' : String(Number(x.toPrecision(5))));
+    for (const f of fits) {
+      const tr = t.insertRow();
+      for (const v of [f.condition, f.observable, String(f.points), number(f.sumSquares), number(f.chiSquare)]) tr.insertCell().textContent = v;
+    }
   }
-  const number = (x) => (x === null ? '–' : String(Number(x.toPrecision(5))));
-  for (const f of fits) {
-    const tr = t.insertRow();
-    for (const v of [f.condition, f.observable, String(f.points), number(f.sumSquares), number(f.chiSquare)]) tr.insertCell().textContent = v;
-  }
+  box.hidden = !fits;
+  // The plot takes the width the table, now whole, leaves it.
+  if (box.hidden !== was) redrawPlot();
 }
 
 async function loadData(file) {
