@@ -94,9 +94,8 @@ void Walk::rateConstant(const Node* edge, const char* k, const Reading& r) {
 }
 
 void Walk::increment(const Node* edge, const char* inc) {
-    std::string_view text = trimmed(inc);
-    const ModelNumber m = readModelNumber(text);
-    if (m.kind == ModelNumber::Integer && !m.beyondRange) return;
+    if (isModelIncrement(inc)) return;
+    const ModelNumber m = readModelNumber(trimmed(inc));
     const std::string what = describeElement(edge) + ": \"increment\" " + quoted(inc) + " is copied into the model as written, where it ";
     Finding& f = findings_.error(inc, edge,
                                  what + (m.kind == ModelNumber::Integer

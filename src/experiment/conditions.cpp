@@ -20,7 +20,7 @@ namespace {
 ValueChange parseChangeOption(std::string_view text, const Node* network, std::string_view option) {
     try {
         ValueChange change = parseValueChange(text);
-        if (network) findValue(change.name, network);
+        if (network) checkEdgeValue(change, findValue(change.name, network));
         return change;
     } catch (const Failure& e) {
         usage(option, text, e.what());
@@ -42,7 +42,7 @@ Condition parseConditionOption(std::string_view text, const Node* network, std::
                                     "\" is no change: commas separate changes (for a decimal comma, write a point)");
         try {
             condition.changes.push_back(parseValueChange(change));
-            if (network) findValue(condition.changes.back().name, network);
+            if (network) checkEdgeValue(condition.changes.back(), findValue(condition.changes.back().name, network));
         } catch (const Failure& e) {
             usage(option, text, e.what());
         }

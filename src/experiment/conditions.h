@@ -25,13 +25,15 @@ inline Condition referenceCondition() { return Condition{referenceConditionId, {
 
 // "NAME:CHANGE[,CHANGE...]". Throws Failure (Usage) naming `option` and
 // the text. With `network` (the top-level elements of a parsed network),
-// each name is also resolved against it (findValue), so that a name
-// matching nothing or two elements is told at the option, not later.
+// each name is also resolved against it (findValue) and each value held to
+// its edge (checkEdgeValue), so that a name matching nothing or two
+// elements, or an increment against its arrow, is told at the option, not
+// later.
 Condition parseConditionOption(std::string_view text, const Node* network = nullptr,
                                std::string_view option = "--condition");
 
 // A change given as an option's text (`--set e14.k=0.05`): parseValueChange
-// (and findValue with `network`), its failure a Usage one naming the option
+// (and findValue and checkEdgeValue with `network`), its failure a Usage one naming the option
 // and the text.
 ValueChange parseChangeOption(std::string_view text, const Node* network = nullptr,
                               std::string_view option = "--set");

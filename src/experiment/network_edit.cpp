@@ -34,6 +34,7 @@ ChangedValue& NetworkEdit::entryFor(const ValueName& name, const ValueTarget& ta
 void NetworkEdit::apply(Document& document, const std::vector<ValueChange>& changes) {
     for (const ValueChange& change : changes) {
         ValueTarget target = findValue(change.name, document.first_node());
+        checkEdgeValue(change, target);
         std::string text;
         try {
             text = changedText(change, target.value ? target.value->value() : nullptr);

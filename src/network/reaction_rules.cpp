@@ -1,6 +1,7 @@
 #include "network/reaction_rules.h"
 
 #include "base/bytes.h"
+#include "base/model_numbers.h"
 #include "network/attribute_lookup.h"
 #include "network/numbers.h"
 #include "xml/xml.h"
@@ -66,6 +67,11 @@ bool isActivation(const char* arrowType) { return sameText(arrowType, "6"); }
 bool isIncrease(const char* increment) { return readInteger(increment) > 0; }
 
 bool incrementFits(bool activation, const char* increment) { return activation == isIncrease(increment); }
+
+bool isModelIncrement(const char* increment) {
+    const ModelNumber m = readModelNumber(trimmed(increment));
+    return m.kind == ModelNumber::Integer && !m.beyondRange;
+}
 
 bool isActiveFlag(const char* text) { return text && sameText(text, "true"); }
 

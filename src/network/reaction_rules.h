@@ -61,6 +61,11 @@ bool isIncrease(const char* increment);
 // An activation must raise, every other edge must not.
 bool incrementFits(bool activation, const char* increment);
 
+// The template gets the increment's text as written, so the model must
+// read it as one int: an int literal in range, maybe after a minus sign,
+// blanks around it aside.
+bool isModelIncrement(const char* increment);
+
 // An "_REACTANT_ACT_E1"/"_REACTANT_ACT_E2" entry makes its input active
 // only as the exact text "true".
 bool isActiveFlag(const char* text);

@@ -8,6 +8,7 @@
 #include "base/model_numbers.h"
 #include "network/keys.h"
 #include "network/numbers.h"
+#include "network/reaction_rules.h"
 
 namespace quorvel {
 namespace {
@@ -22,6 +23,8 @@ constexpr FieldNames fields[] = {
     {ValueField::InitialLevel, "initialConcentration", "initialConcentration"},
     {ValueField::Levels, "levels", "levels"},
     {ValueField::RateConstant, "k", "k"},
+    {ValueField::Scenario, "scenario", "scenario"},
+    {ValueField::Increment, "increment", "increment"},
     {ValueField::SecondsPerPoint, "secondsPerPoint", "seconds per point"},
     {ValueField::TimeScaleFactor, "timeScaleFactor", "time scale factor"},
 };
@@ -76,7 +79,9 @@ Holder holderOf(ValueField field) {
     switch (field) {
     case ValueField::InitialLevel:
     case ValueField::Levels: return Holder::Node;
-    case ValueField::RateConstant: return Holder::Edge;
+    case ValueField::RateConstant:
+    case ValueField::Scenario:
+    case ValueField::Increment: return Holder::Edge;
     case ValueField::SecondsPerPoint:
     case ValueField::TimeScaleFactor: return Holder::Graph;
     }
@@ -122,10 +127,32 @@ ValueChange parseValueChange(std::string_view text) {
     ValueField field = change.name.field;
     const char* what = fieldName(field);
     if (change.relative) {
-        if (holderOf(field) == Holder::Node)
-            fail(std::string("a node's ") + what + " is a whole number: set it (NAME=VALUE), do not scale it");
+        if (field != ValueField::RateConstant && holderOf(field) != Holder::Graph)
+            fail(std::string(holderOf(field) == Holder::Node ? "a node's " : "an edge's ") + what +
+                 " is a whole number: set it (NAME=VALUE), do not scale it");
         change.number = wholeNumber(change.value, "the factor");
         if (change.number <= 0) fail("the factor " + quoted(change.value) + " is not above 0");
+        return change;
+    }
+    // Texts the converter reads as they stand, not as decimal numbers.
+    if (field == ValueField::Scenario) {
+        if (scenarioOf(change.value.c_str()) == Scenario::Unknown)
+            fail("the scenario " + quoted(change.value) +
+                 " is none of 0, 1 and 2: the converter would give its reaction no template, which the model "
+                 "checker rejects");
+        change.number = readInteger(change.value.c_str());
+        return change;
+    }
+    if (field == ValueField::Increment) {
+        if (!isModelIncrement(change.value.c_str())) {
+            ModelNumber number = readModelNumber(change.value);
+            fail("the increment " + quoted(change.value) +
+                 (number.kind == ModelNumber::Integer ? " is beyond the range of an int (-2147483648 to 2147483647)"
+                                                      : " is not a whole number") +
+                 ": the model gets it as written and cannot read it, while the converter reads it as " +
+                 std::to_string(readInteger(change.value.c_str())));
+        }
+        change.number = readInteger(change.value.c_str());
         return change;
     }
     change.number = wholeNumber(change.value, std::string("the ") + what);
@@ -139,6 +166,8 @@ ValueChange parseValueChange(std::string_view text) {
             fail("the k " + quoted(change.value) + " is not a number the model can hold; write it as 0.05 or 5e-2");
         break;
     }
+    case ValueField::Scenario:
+    case ValueField::Increment: break;  // read above
     case ValueField::SecondsPerPoint:
     case ValueField::TimeScaleFactor:
         if (!(static_cast<float>(change.number) > 0) || !std::isfinite(static_cast<float>(change.number)))

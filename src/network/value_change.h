@@ -1,6 +1,7 @@
 // A change of one of a network's values, as a user writes it: `MEK=0`,
 // `MEK.initialConcentration=0`, `MEK.levels=20`, `e14.k=0.05`,
-// `e14.k*=2`, `graph.timeScaleFactor=60`. What each value may be is
+// `e14.k*=2`, `e14.scenario=1`, `e14.increment=-1`,
+// `graph.timeScaleFactor=60`. What each value may be is
 // decided here, by the converter's own number rules, so that a change
 // cannot make a reaction vanish by a misread text.
 #pragma once
@@ -14,6 +15,8 @@ enum class ValueField {
     InitialLevel,     // a node's "initialConcentration" (copied into the model)
     Levels,           // a node's "levels" (copied into the model)
     RateConstant,     // an edge's "k"
+    Scenario,         // an edge's "scenario" (which reactants it names, which template)
+    Increment,        // an edge's "increment" (copied into the model)
     SecondsPerPoint,  // the graph setting "seconds per point"
     TimeScaleFactor,  // the graph setting "time scale factor"
 };
@@ -24,7 +27,8 @@ enum class ValueField {
 const char* entryKey(ValueField field);
 const char* fieldName(ValueField field);
 
-// Nodes carry initial levels and levels, edges rate constants, the graph its settings.
+// Nodes carry initial levels and levels, edges rate constants, scenarios
+// and increments, the graph its settings.
 enum class Holder { Node, Edge, Graph };
 Holder holderOf(ValueField field);
 
@@ -53,8 +57,11 @@ struct ValueChange {
 // NAME=VALUE or NAME*=FACTOR. The value must be a whole number text as the
 // converter reads it (`0,05` is refused, not read as 0), and fit its field:
 // levels whole and above 0, initial levels whole and at least 0, k at least
-// 0 (0 takes the reaction out), settings above 0, factors above 0 and only
-// for k and the settings. Throws Failure (Content) naming the fault.
+// 0 (0 takes the reaction out), a scenario one the converter instantiates,
+// an increment an int the model reads, settings above 0, factors above 0
+// and only for k and the settings. What a scenario or an increment needs
+// of its edge is checked where the edge is known (checkEdgeValue). Throws
+// Failure (Content) naming the fault.
 ValueChange parseValueChange(std::string_view text);
 
 // The text a field gets for a change: the change's own value, or for a

@@ -8,6 +8,7 @@
 #include "network/attribute_lookup.h"
 #include "network/element_description.h"
 #include "network/name_suggestions.h"
+#include "network/reaction_rules.h"
 
 namespace quorvel {
 namespace {
@@ -83,6 +84,37 @@ ValueTarget findValue(const ValueName& name, const Node* first) {
     }
     if (target.entry) target.value = lastValue(target.entry);
     return target;
+}
+
+void checkEdgeValue(const ValueChange& change, const ValueTarget& target) {
+    const Node* edge = target.element;
+    const std::string value = "\"" + printable(change.value) + "\"";
+    if (change.name.field == ValueField::Increment) {
+        // Without an arrow the converter stops at the edge before any increment counts.
+        const char* type = getArrowType(edge->first_node());
+        if (!type || incrementFits(isActivation(type), change.value.c_str())) return;
+        fail(isActivation(type)
+                 ? describeElement(edge) + " is an activation (arrow type \"6\"), which raises its output: the increment " +
+                       value + " is not above 0"
+                 : describeElement(edge) + " is not an activation (arrow type \"" + printable(type) +
+                       "\"), so it does not raise its output: the increment " + value + " is above 0",
+             edge);
+    }
+    if (change.name.field != ValueField::Scenario) return;
+    const ScenarioRoles& roles = rolesOf(scenarioOf(change.value.c_str()));
+    std::string needed, missing;
+    for (std::size_t i = 0; i < roles.count; ++i) {
+        const ReactantRole& role = roles.roles[i];
+        std::string what = std::string("\"") + role.key + "\"";
+        needed += (i == 0 ? "" : i + 1 == roles.count ? " and " : ", ") + what;
+        const char* key = role.attribute ? getAttribute(role.key, edge) : getAtt(role.key, edge->first_node());
+        if (!key) missing += (missing.empty() ? "" : ", ") + what;
+    }
+    if (missing.empty()) return;
+    const char* kind = roles.roles[0].attribute ? " attributes" : " entries";
+    fail("the scenario " + value + " takes its reactants from the edge's " + needed + kind + ", and " +
+             describeElement(edge) + " has no " + missing + "; add them in the editor first",
+         edge);
 }
 
 }  // namespace quorvel

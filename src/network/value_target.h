@@ -23,4 +23,13 @@ struct ValueTarget {
 // element lacks the entry.
 ValueTarget findValue(const ValueName& name, const Node* first);
 
+// Whether the edge found can take the change's value as the converter
+// reads the two together: an increment must fit the edge's arrow (an
+// activation raises its output, every other edge does not), and a
+// scenario's reactants must be named by the edge (scenario "2" by its
+// "_REACTANT_E1", "_REACTANT_E2" and "output reactant" entries). Neither
+// can a change alter. Throws Failure (Content) at the edge; other fields
+// need nothing of their element.
+void checkEdgeValue(const ValueChange& change, const ValueTarget& target);
+
 }  // namespace quorvel

@@ -19,6 +19,7 @@
 #include "studio/access.h"
 #include "studio/band_runs.h"
 #include "studio/condition_runs.h"
+#include "studio/data_fit_runs.h"
 #include "studio/json_text.h"
 #include "studio/query_answers.h"
 #include "verify/stochastic/run_options.h"
@@ -282,7 +283,7 @@ void StudioServer::route() {
         answer(res, 200, "{\"saved\":" + jsonString(relative) + "}");
     });
     // A measurements table, read against the network shown.
-    s.Post("/api/data", [current](const httplib::Request& req, httplib::Response& res) {
+    s.Post("/api/data", [this, current](const httplib::Request& req, httplib::Response& res) {
         auto opened = current();
         if (!opened || !opened->condition) return refuse(res, 409, "no model: open a network that converts");
         const std::string name = fs::path(req.get_param_value("name")).filename().string();
@@ -309,6 +310,10 @@ void StudioServer::route() {
                 if (m.sd) appendJsonNumber(out, *m.sd);
                 else out += "null";
                 out += ",\"condition\":" + jsonString(m.condition) + "}";
+            }
+            {
+                std::lock_guard<std::mutex> lock(mutex_);
+                data_ = KeptData{opened->file->name, table.path(), req.body};
             }
             answer(res, 200, out + "]}");
         } catch (const Failure& e) {
@@ -363,11 +368,16 @@ void StudioServer::route() {
         } catch (const Failure& e) {
             return refuse(res, 400, e.what());
         }
+        KeptData data;
+        {
+            std::lock_guard<std::mutex> kept(mutex_);
+            if (!data_.network.empty() && data_.network == opened->file->name) data = data_;
+        }
         auto lock = std::make_shared<std::unique_lock<std::mutex>>(busy_, std::try_to_lock);
         if (!*lock) return refuse(res, 409, "runs are going on: stop them or wait for them");
         stop_.store(stochastic::Idle);
         res.set_chunked_content_provider(
-            "application/x-ndjson", [this, opened, r, lock, conditions](std::size_t, httplib::DataSink& sink) {
+            "application/x-ndjson", [this, opened, r, lock, conditions, data](std::size_t, httplib::DataSink& sink) {
                 auto last = std::chrono::steady_clock::now();
                 auto say = [&](const std::string& line) { return sink.write(line.data(), line.size()); };
                 auto progress = [&](std::uint64_t done, std::uint64_t total) {
@@ -378,14 +388,30 @@ void StudioServer::route() {
                     return say("{\"done\":" + std::to_string(done) + ",\"total\":" + std::to_string(total) + "}\n");
                 };
                 std::string end;
+                bool ran = false;
                 try {
                     end = runConditions(*opened, conditions, r, options_.templates, stop_, progress) + "\n";
+                    ran = true;
                 } catch (const Failure& e) {
                     end = "{\"error\":" + jsonString(e.what()) + "}\n";
                 } catch (const std::bad_alloc&) {
                     end = "{\"error\":\"out of memory\"}\n";
                 }
-                say(end);
+                // The fit follows the curves, from the same runs sampled at the measured times.
+                if (say(end) && ran && !data.network.empty() && stop_.load() != stochastic::Stopping) {
+                    std::string fit;
+                    try {
+                        Source table(data.name);
+                        table.assign(data.text.data(), data.text.size());
+                        fit = dataFitJson(*opened, conditions, table, r, options_.templates, stop_);
+                        if (!fit.empty()) fit = "{\"fit\":" + fit + "}\n";
+                    } catch (const Failure& e) {
+                        fit = "{\"fitError\":" + jsonString(e.what()) + "}\n";
+                    } catch (const std::bad_alloc&) {
+                        fit = "{\"fitError\":\"out of memory\"}\n";
+                    }
+                    if (!fit.empty()) say(fit);
+                }
                 sink.done();
                 lock->unlock();
                 return true;

@@ -54,8 +54,14 @@ private:
     StudioOptions options_;
     int port_ = 0;
     std::unique_ptr<httplib::Server> server_;
-    std::mutex mutex_;                            // guards current_
+    std::mutex mutex_;                            // guards current_ and data_
     std::shared_ptr<const OpenedNetwork> current_;
+    // The measurements table last read and the network's file name: as the
+    // page keeps its data while a file of that name is open, each run of it
+    // is held to them.
+    struct KeptData {
+        std::string network, name, text;
+    } data_;
     std::mutex busy_;                             // one run or query at a time
     std::atomic<int> stop_{0};                    // a StopState for the runs
 };

@@ -88,7 +88,8 @@ TEST(NetworkEdit, ScalingAValueTheConverterMisreadsFailsAtItsEntry) {
 
 TEST(ConditionModel, InMemoryChangesGiveTheModelOfTheRenderedBytes) {
     const std::string templates = findTemplateFolder();
-    const std::vector<ValueChange> list = changes({"T1=5", "e2.k*=4", "graph.secondsPerPoint=2"});
+    const std::vector<ValueChange> list =
+        changes({"T1=5", "e2.k*=4", "graph.secondsPerPoint=2", "e1.increment=3", "e2.scenario=1"});
 
     ConditionModel changed("net.xgmml");
     buildConditionModel(changed, network, list, templates);
@@ -112,6 +113,25 @@ TEST(ConditionModel, InMemoryChangesGiveTheModelOfTheRenderedBytes) {
     EXPECT_NE(changed.modelText.find("T=5"), std::string::npos);
     EXPECT_NE(changed.modelText.find("1.0 * 8"), std::string::npos) << changed.modelText;
     EXPECT_EQ(changed.compiled.processes.size(), 2u);
+    // The increment and the scenario as the templates take them.
+    EXPECT_NE(reference.modelText.find("change T by 1,"), std::string::npos) << reference.modelText;
+    EXPECT_NE(changed.modelText.find("change T by 3,"), std::string::npos) << changed.modelText;
+    EXPECT_NE(reference.modelText.find("Reaction2: active T changes S by -1"), std::string::npos);
+    EXPECT_NE(changed.modelText.find("Reaction2: active T and active S change S by -1"), std::string::npos);
+}
+
+TEST(NetworkEdit, AnIncrementAgainstItsArrowFailsAtTheEdge) {
+    Parsed loaded(network);
+    NetworkEdit edit;
+    try {
+        edit.apply(*loaded.document, changes({"e1.increment=-1"}));
+        ADD_FAILURE() << "applied";
+    } catch (const Failure& e) {
+        EXPECT_NE(std::string(e.what()).find("is an activation"), std::string::npos) << e.what();
+        ASSERT_TRUE(loaded.source.contains(e.where()));
+        EXPECT_EQ(loaded.source.positionOf(e.where()).line, 5);
+    }
+    EXPECT_EQ(edit.render(loaded.text()), network);
 }
 
 TEST(TemplateFolder, ChosenFolderMustHoldTheTemplates) {

@@ -32,7 +32,19 @@ const ChangeCase changeCases[] = {
     {"graph.timeScaleFactor=60", "graph.timeScaleFactor", false, "60"},
     {"graph.seconds per point=2", "graph.secondsPerPoint", false, "2"},
     {"Raf.p=1", "Raf.p", false, "1"},  // a label with a dot
+    {"e14.scenario=2", "e14.scenario", false, "2"},
+    {"e14.scenario= 0", "e14.scenario", false, "0"},
+    {"e14.increment=-1", "e14.increment", false, "-1"},
+    {"e14.increment=-2147483648", "e14.increment", false, "-2147483648"},
     {"e14.k=0,05", nullptr, false, "read as 0 (the rest, \",05\", ignored)"},
+    {"e14.scenario=3", nullptr, false, "none of 0, 1 and 2"},
+    {"e14.scenario=1.0", nullptr, false, "none of 0, 1 and 2"},  // the converter matches the text
+    {"e14.scenario*=2", nullptr, false, "do not scale it"},
+    {"e14.increment=1.5", nullptr, false, "not a whole number: the model gets it as written and cannot read it, "
+                                         "while the converter reads it as 1"},
+    {"e14.increment=2147483648", nullptr, false, "beyond the range of an int"},
+    {"e14.increment=+1", nullptr, false, "not a whole number"},  // the model has no unary plus
+    {"e14.increment*=2", nullptr, false, "an edge's increment is a whole number"},
     {"e14.k=abc", nullptr, false, "read as 0"},
     {"e14.k=-1", nullptr, false, "below 0"},
     {"MEK.levels=0", nullptr, false, "above 0"},
@@ -119,6 +131,55 @@ TEST(ValueTarget, FindsTheEntryTheConverterReads) {
         } catch (const Failure& e) {
             EXPECT_TRUE(c.fails) << e.what();
             EXPECT_NE(std::string(e.what()).find(c.element), std::string::npos) << e.what();
+        }
+    }
+}
+
+// What an edge's scenario and increment need of the edge itself.
+const char* edges = R"(<graph>
+  <node id="a" label="A"/><node id="b" label="B"/>
+  <edge id="act" source="a" target="b"><att name="increment" value="1"/><att name="scenario" value="1"/><graphics cy:targetArrow="6"/></edge>
+  <edge id="inh" source="a" target="b"><att name="increment" value="-1"/><att name="scenario" value="1"/><graphics cy:targetArrow="15"/></edge>
+  <edge id="two" source="a" target="b"><att name="scenario" value="1"/><att name="_REACTANT_E1" value="A"/><att name="_REACTANT_E2" value="A"/><att name="output reactant" value="B"/></edge>
+  <edge id="half" source="a"><att name="scenario" value="2"/><att name="_REACTANT_E2" value="A"/></edge>
+  <edge id="bare"><att name="increment" value="0"/></edge>
+</graph>)";
+
+struct EdgeCase {
+    const char* change;
+    const char* fault;  // the failure's expected words, or null when the edge takes it
+};
+
+const EdgeCase edgeCases[] = {
+    {"act.increment=3", nullptr},
+    {"act.increment=0", "is an activation (arrow type \"6\"), which raises its output: the increment \"0\" is not above 0"},
+    {"inh.increment=-2", nullptr},
+    {"inh.increment=0", nullptr},
+    {"inh.increment=1", "is not an activation (arrow type \"15\"), so it does not raise its output: the increment \"1\" is above 0"},
+    {"bare.increment=5", nullptr},  // no arrow: the converter stops at the edge for that
+    {"two.scenario=2", nullptr},
+    {"act.scenario=0", nullptr},
+    {"act.scenario=2",
+     "the scenario \"2\" takes its reactants from the edge's \"_REACTANT_E1\", \"_REACTANT_E2\" and \"output "
+     "reactant\" entries, and edge id \"act\" has no \"_REACTANT_E1\", \"_REACTANT_E2\", \"output reactant\""},
+    {"half.scenario=2", "has no \"_REACTANT_E1\", \"output reactant\";"},
+    {"half.scenario=1", "from the edge's \"source\" and \"target\" attributes, and edge id \"half\" has no \"target\""},
+};
+
+TEST(ValueTarget, HoldsAScenarioAndAnIncrementToTheirEdge) {
+    test::ParsedDocument document(edges);
+    for (const EdgeCase& c : edgeCases) {
+        SCOPED_TRACE(c.change);
+        ValueChange change = parseValueChange(c.change);
+        ValueTarget target = findValue(change.name, document.first());
+        try {
+            checkEdgeValue(change, target);
+            EXPECT_EQ(c.fault, nullptr) << "taken";
+        } catch (const Failure& e) {
+            ASSERT_NE(c.fault, nullptr) << e.what();
+            EXPECT_EQ(e.cause(), FailureCause::Content);
+            EXPECT_NE(std::string(e.what()).find(c.fault), std::string::npos) << e.what();
+            EXPECT_EQ(e.where(), startOf(target.element));
         }
     }
 }

@@ -1,7 +1,7 @@
 // quorvel-studio in a real browser (Debian's chromium, headless), and its
 // refusals over plain HTTP. Starts the server and the browser itself and
 // stops both by their process ids.
-//   node browser_test.mjs --studio BIN --verify BIN --converter BIN --source DIR --work DIR
+//   node browser_test.mjs --studio BIN --verify BIN --converter BIN --experiment BIN --source DIR --work DIR
 //        [--seconds N] [--screenshots DIR] [--measure]
 // Exits 0 when every case passes, 1 otherwise, 77 (skipped) without chromium.
 import { spawn, spawnSync } from 'node:child_process';
@@ -275,6 +275,26 @@ try {
   const savedDownload = await download(page, '#download-network', '.xgmml');
   check(fs.readFileSync(savedDownload, 'utf8') === now.join('\n'), 'the network downloaded is the one saved');
 
+  // An edge's increment and scenario in the side panel: MKP3 taking five
+  // levels of ERK at a time instead of one lowers ERK's curve; a scenario
+  // the converter has no template for is refused under its field. The
+  // increment is then undone, leaving the network as saved.
+  await edit('e5', '-6.increment', '-5');
+  await page.waitForFunction(() => window.studio.network.changes.length === 2);
+  const lowered = endOf(await runIn(page, 200), erkIndex);
+  check(lowered < fast, 'a larger decrement of MKP3 -| ERK lowers ERK\'s curve', `${fast} -> ${lowered}`);
+  await edit('e5', '-6.scenario', '3');
+  const scenarioRefusal = 'input[data-name="-6.scenario"] + .refusal';
+  await page.waitForFunction((refusal) => document.querySelector(refusal).textContent !== '', {}, scenarioRefusal);
+  const refusedScenario = await page.evaluate((refusal) => ({ text: document.querySelector(refusal).textContent,
+    changes: window.studio.network.changes, shown: window.studio.network.edges[5].scenario }), scenarioRefusal);
+  check(/the scenario "3" is none of 0, 1 and 2/.test(refusedScenario.text) && refusedScenario.changes.length === 2 && refusedScenario.shown === '1',
+    'a scenario the converter does not know is refused in place, the network kept', JSON.stringify(refusedScenario));
+  await page.evaluate(() => [...document.querySelectorAll('#changes li')].find((li) => li.textContent.startsWith('-6.increment=-5 '))
+    .querySelector('button').click());
+  await page.waitForFunction(() => JSON.stringify(window.studio.network.changes) === '["-3.k=0.2"]');
+  await runIn(page, 200);  // the data below are drawn on the runs shown
+
   // Measured data on the plot.
   const dataFile = path.join(work, 'erk.tsv');
   fs.writeFileSync(dataFile, 'time\tERK\tERK_sd\n0\t0\t0.5\n100\t3\t1\n200\t6\t1\n');
@@ -296,6 +316,27 @@ try {
   }), erkIndex);
   check(JSON.stringify(overlaid.ids) === '["no-ras"]' && overlaid.end[0] === 0 && overlaid.reference > 0 &&
     overlaid.labels.includes('ERK (no-ras)'), 'a condition runs beside the network and is drawn over its curves', JSON.stringify(overlaid));
+  // The fit statistic beside the plot: without Ras ERK stays at 0, so its
+  // squares are those of the data (0, 3, 6; sd 0.5, 1, 1): 45, and chi-square
+  // 45. Every row is quorvel-experiment's fit.tsv for the same network,
+  // data, conditions, runs and seed.
+  await page.waitForFunction(() => window.studio.fit || document.getElementById('data-status').classList.contains('error'));
+  const fitShown = await page.evaluate(() => ({ fit: window.studio.fit, rows: document.querySelectorAll('#fit-table tr').length,
+    hidden: document.getElementById('fit').hidden, status: document.getElementById('data-status').textContent }));
+  const noRasFit = (fitShown.fit || []).find((f) => f.condition === 'no-ras' && f.observable === 'ERK');
+  check(!fitShown.hidden && fitShown.rows === 3 && noRasFit && noRasFit.points === 3 && noRasFit.sumSquares === 45 &&
+    noRasFit.chiSquare === 45, 'the fit statistic per condition and observable is shown beside the plot', JSON.stringify(fitShown));
+  const experimentOut = path.join(work, 'fit-experiment');
+  const experimented = spawnSync(path.resolve(args.experiment), [path.join(folder, 'mapk-edited.xgmml'),
+    '--data', dataFile, '--condition', 'no-ras:Ras-GTP=0', '--runs', '200', '--seed', '1', '--time-unit', 'model',
+    '--no-plots', '--out', experimentOut], { encoding: 'utf8' });
+  const fitTsv = experimented.status === 0 ? fs.readFileSync(path.join(experimentOut, 'fit.tsv'), 'utf8').trim().split('\n').slice(1)
+    .map((line) => line.split('\t')) : [];
+  const near = (a, b) => (a === null ? b === '' : Math.abs(a - Number(b)) <= 1e-5 * Math.abs(Number(b)));
+  check(fitTsv.length === (fitShown.fit || []).length && fitTsv.every(([condition, observable, points, squares, chi], i) => {
+    const f = fitShown.fit[i];
+    return f.condition === condition && f.observable === observable && f.points === Number(points) && near(f.sumSquares, squares) && near(f.chiSquare, chi);
+  }), 'the fit is quorvel-experiment\'s for the same runs', `${experimented.stderr}\n${JSON.stringify(fitTsv)} / ${JSON.stringify(fitShown.fit)}`);
   await page.evaluate(() => { const e = window.studio.cy.getElementById('e2'); e.select(); e.emit('tap'); });
   await shoot(page, 'studio-edit-data.png');
   await page.$eval('#conditions', (el) => { el.value = 'bad:Nope=1'; });

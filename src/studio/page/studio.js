@@ -63,6 +63,7 @@ function show(network) {
   $('time-label').textContent = 'time –';
   $('run').disabled = $('ask').disabled = !!network.conversionError;
   $('trace-box').hidden = true;
+  showFit(null);
   state.traces = [];
   state.traceAt = null;
 }
@@ -219,9 +220,10 @@ function chooseEdge(edge) {
   const e = state.network.edges[edge.data('index')];
   const box = $('element');
   box.innerHTML = '';
+  const name = e.id ?? e.label;
   box.appendChild(table([['edge', e.label], ['kind', e.activation ? 'activation' : 'inhibition'],
-    ['k', valueInput(`${e.id ?? e.label}.k`, e.k)], ['process', e.process],
-    ['scenario', e.scenario], ['increment', e.increment]]));
+    ['k', valueInput(`${name}.k`, e.k)], ['process', e.process],
+    ['scenario', valueInput(`${name}.scenario`, e.scenario)], ['increment', valueInput(`${name}.increment`, e.increment)]]));
 }
 
 async function openFolderFile(path) {
@@ -247,6 +249,7 @@ async function run() {
   $('run').disabled = true;
   $('stop').disabled = false;
   say($('run-status'), 'starting…');
+  showFit(null);
   $('progress').value = 0;
   const started = performance.now();
   try {
@@ -270,6 +273,8 @@ async function run() {
           say($('run-status'), `${message.done} of ${message.total} runs`);
         }
         if (message.band) showBand(message.band, started, message.conditions || []);
+        if (message.fit) showFit(message.fit);
+        if (message.fitError) say($('data-status'), message.fitError, true);
       }
     }
   } catch (error) {
@@ -328,11 +333,40 @@ function play() {
 
 // ---- data ----
 
+// The fit statistic of the data against the runs' means at the measured
+// times, per condition and observable, computed by the server after the
+// runs; null hides it.
+function showFit(fits) {
+  state.fit = fits;
+  const box = $('fit');
+  const was = box.hidden;
+  const t = $('fit-table');
+  t.innerHTML = '';
+  if (fits) {
+    const head = t.insertRow();
+    for (const h of ['condition', 'observable', 'points', 'sum of squares', 'χ²']) {
+      const th = document.createElement('th');
+      th.textContent = h;
+      head.appendChild(th);
+    }
+    const number = (x) => (x === null ? '–' : String(Number(x.toPrecision(5))));
+    for (const f of fits) {
+      const tr = t.insertRow();
+      for (const v of [f.condition, f.observable, String(f.points), number(f.sumSquares), number(f.chiSquare)]) tr.insertCell().textContent = v;
+    }
+  }
+  box.hidden = !fits;
+  // The plot takes the width the table, now whole, leaves it.
+  if (box.hidden !== was) redrawPlot();
+}
+
 async function loadData(file) {
   try {
     state.data = await call('POST', '/api/data?name=' + encodeURIComponent(file.name), file);
     state.dataName = file.name;
-    say($('data-status'), `${state.data.measurements.length} measurements of ${state.data.observables.length} observables from ${file.name}`);
+    say($('data-status'), `${state.data.measurements.length} measurements of ${state.data.observables.length} observables from ${file.name}; ` +
+      'each run from now on gives their fit');
+    showFit(null);
     drawData();
   } catch (error) {
     say($('data-status'), error.message, true);
