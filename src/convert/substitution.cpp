@@ -126,9 +126,22 @@ bool CompiledTemplate::fits(const SubstitutionList& list) const {
 }
 
 void CompiledTemplate::append(std::string& into, const std::string_view* replacements) const {
+    // Sized once and copied in place: a reaction's text is a few dozen
+    // short pieces, and appending them one by one cost more than copying.
+    std::size_t total = 0;
+    for (const Piece& piece : pieces_) total += piece.text ? piece.length : replacements[piece.length].size();
+    std::size_t at = into.size();
+    into.resize(at + total);
+    char* out = &into[0] + at;
     for (const Piece& piece : pieces_) {
-        if (piece.text) into.append(piece.text, piece.length);
-        else into.append(replacements[piece.length]);
+        const char* from = piece.text;
+        std::size_t length = piece.length;
+        if (!from) {
+            from = replacements[piece.length].data();
+            length = replacements[piece.length].size();
+        }
+        if (length) std::memcpy(out, from, length);
+        out += length;
     }
 }
 
