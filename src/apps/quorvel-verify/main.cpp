@@ -1,7 +1,5 @@
 // quorvel-verify: reads a model as quorvel writes it and answers its
 // reachability queries exactly.
-#include <atomic>
-#include <csignal>
 #include <cstdint>
 #include <limits>
 #include <ostream>
@@ -9,42 +7,11 @@
 #include "apps/quorvel-verify/run.h"
 #include "base/fd_output.h"
 #include "base/memory_limit.h"
-#include "base/temporary_paths.h"
+#include "base/stop_signals.h"
 #include "verify/stochastic/run_options.h"
 
-namespace {
-
-// A signal handler can reach only static storage: this one flag is the
-// process's, shared with the runs through RunOptions::stop.
-std::atomic<int> stopState{quorvel::stochastic::Idle};
-
-// Ends the process as the signal does, without the half-written CSV or
-// plot that the run would have removed on its own way out.
-void endBy(int signal) {
-    quorvel::removeTemporaryPaths();
-    std::signal(signal, SIG_DFL);
-    std::raise(signal);
-}
-
-extern "C" void onInterrupt(int signal) {
-    int running = quorvel::stochastic::Running;
-    if (stopState.compare_exchange_strong(running, quorvel::stochastic::Stopping)) return;
-    // No runs to stop (or a second Ctrl-C).
-    endBy(signal);
-}
-
-extern "C" void onTermination(int signal) { endBy(signal); }
-
-}  // namespace
-
 int main(int argc, char** argv) {
-    std::signal(SIGINT, onInterrupt);
-    // A signal the caller ignores (nohup) stays ignored.
-    for (int signal : {SIGTERM, SIGHUP})
-        if (std::signal(signal, onTermination) == SIG_IGN) std::signal(signal, SIG_IGN);
-    // A file size limit then fails the write (EFBIG), which the run reports
-    // and cleans up after, instead of killing it mid-file.
-    std::signal(SIGXFSZ, SIG_IGN);
+    quorvel::installStopSignals();
     // Memory that runs out is then a message and status 5, not the kernel's kill.
     quorvel::limitMemoryToAvailable();
     quorvel::FdOutputBuffer stdoutBuffer(1);
@@ -59,5 +26,5 @@ int main(int argc, char** argv) {
     // a tenth of the run for memory the system takes back at once anyway. A
     // static keeps it reachable, so no leak is reported.
     static auto* kept = new quorvel::VerifyKept;
-    return quorvel::runVerify(argc, argv, out, err, &stopState, std::numeric_limits<std::uint64_t>::max(), kept);
+    return quorvel::runVerify(argc, argv, out, err, &quorvel::processStop(), std::numeric_limits<std::uint64_t>::max(), kept);
 }

@@ -7,16 +7,18 @@
 #include <limits>
 #include <string>
 
+#include "base/stop_signals.h"
+
 namespace quorvel::stochastic {
 
 class ShardRecorder;
 class ShardReplay;
 
-// Ctrl-C's flag, shared with the program's signal handler. While runs are
-// in progress it is Running and a Ctrl-C makes it Stopping: the runs end
-// and the answers cover those finished. Otherwise (Idle) a Ctrl-C ends
-// the program as usual.
-enum StopState : int { Idle = 0, Running = 1, Stopping = 2 };
+// Ctrl-C's flag (base/stop_signals.h), shared with the signal handler.
+using quorvel::StopState;
+using quorvel::Idle;
+using quorvel::Running;
+using quorvel::Stopping;
 
 // The seed printed with results when none is given.
 constexpr std::uint64_t defaultSeed = 1;
