@@ -43,6 +43,7 @@ struct ExperimentArguments {
     bool modelTime = false;
     std::string simulator = "ssa";
     int simulatorIndex = 0;
+    std::size_t maxStates = 0;  // 0: the exact analysis's own budget
     std::string gnuplot = "gnuplot";
 };
 
