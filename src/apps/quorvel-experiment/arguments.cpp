@@ -114,6 +114,7 @@ ExperimentArguments readExperimentArguments(const CommandLine& line) {
                 throw ArgumentError(arg.index, "--simulator is ssa, ode or exact, not " + quotedArgument(arg.value));
         } else if (arg.is("--max-states")) {
             a.maxStates = static_cast<std::size_t>(std::min<std::uint64_t>(count(arg, false), SIZE_MAX));
+            a.maxStatesIndex = arg.index;
         } else if (arg.is("--observe")) {
             if (!*arg.value) throw ArgumentError(arg.index, "--observe needs a node's name");
             a.observe.push_back(NamedArgument{arg.value, 0, arg.index});

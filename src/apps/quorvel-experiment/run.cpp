@@ -175,6 +175,8 @@ int runExperiment(int argc, char** argv, std::ostream& out, std::ostream& err, s
         args = readExperimentArguments(line);
         if (args.simulator != "ssa" && args.csv)
             throw ArgumentError(args.simulatorIndex, "--simulator " + args.simulator + " makes no runs for --csv to write");
+        if (args.maxStatesIndex && args.simulator != "exact")
+            throw ArgumentError(args.maxStatesIndex, "--max-states bounds the states of --simulator exact, which is not chosen");
     } catch (const ArgumentError& e) {
         return argumentError(e);
     }
