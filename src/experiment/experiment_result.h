@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "experiment/condition_runs.h"
+#include "experiment/exact_condition.h"
 #include "experiment/observables.h"
 #include "experiment/readouts.h"
 
@@ -36,10 +37,13 @@ struct ConditionResult {
     // With --simulator ode: the mean-field levels, point after point (one
     // per observable), and no runs.
     std::vector<double> meanField;
+    // With --simulator exact: the exact distribution, and no runs.
+    std::optional<ExactCondition> exact;
 };
 
 // What the tables and plots show of a condition at a sampling point: the
-// runs' statistics, or the ODE's level as the mean (sd 0, no quantiles).
+// runs' statistics, the exact distribution's, or the ODE's level as the
+// mean (sd 0, no quantiles).
 PointSummary summaryAt(const ConditionResult& condition, std::size_t observable, std::size_t point,
                        std::size_t observables);
 
@@ -56,6 +60,7 @@ struct ExperimentResult {
     std::vector<ConditionResult> conditions;
     std::uint64_t seed = 1;
     bool meanField = false;  // --simulator ode: one ODE solution per condition, no runs
+    bool exact = false;      // --simulator exact: one exact distribution per condition, no runs
 };
 
 }  // namespace quorvel::experiment

@@ -108,6 +108,7 @@ std::string timeCourseScript(const ExperimentResult& result, const std::vector<M
     s << "set multiplot layout " << rows << "," << columns << " title "
       << quoted(result.network + ": " + conditionList(result) +
                 (result.meanField ? std::string(" (the mean-field ODE)")
+                 : result.exact   ? std::string(" (exact distribution: mean, band from the 5% to the 95% quantile)")
                                   : " (mean of " +
                                         std::to_string(result.conditions.empty() ? 0 : result.conditions[0].runs.runsDone) +
                                         " runs, band from the 5% to the 95% quantile)"))
@@ -203,7 +204,9 @@ std::string doseResponseScript(const ExperimentResult& result, std::size_t scann
     s << "set multiplot layout " << rows << "," << columns << " title "
       << quoted(result.network + ": the level at " + tableNumber(result.times.empty() ? 0 : result.times.back() * result.unit.factor) +
                 " " + result.unit.name + " against " + name +
-                (result.meanField ? " (the mean-field ODE)" : " (mean, band from the 5% to the 95% quantile)"))
+                (result.meanField ? " (the mean-field ODE)"
+                 : result.exact   ? " (exact distribution: mean, band from the 5% to the 95% quantile)"
+                                  : " (mean, band from the 5% to the 95% quantile)"))
       << "\n";
     s << (logarithmic ? "set logscale x\n" : "unset logscale x\n");
     for (std::size_t o = 0; o < panels; ++o) {

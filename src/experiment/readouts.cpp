@@ -86,4 +86,22 @@ Readout meanFieldReadout(const std::vector<double>& levels, std::size_t observab
     return r;
 }
 
+Readout exactReadout(const std::vector<double>& mean, const std::vector<double>& times,
+                     const std::vector<std::size_t>& points, std::optional<double> probability, double error) {
+    Readout r;
+    r.maxima = false;
+    std::vector<double> grid(points.size()), shown(points.size());
+    for (std::size_t p = 0; p < points.size(); ++p) {
+        grid[p] = times[points[p]];
+        shown[p] = mean[points[p]];
+    }
+    meanReadout(r, grid, shown);
+    if (probability) {
+        r.pThreshold = probability;
+        r.pLow = std::max(0.0, *probability - error);
+        r.pHigh = std::min(1.0, *probability + error);
+    }
+    return r;
+}
+
 }  // namespace quorvel::experiment

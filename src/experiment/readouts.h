@@ -35,6 +35,9 @@ struct Readout {
     // mean_max is its maximum on the sampling times, its p_threshold 1 or
     // 0 as it reaches the level there or not).
     bool intervals = true;
+    // false for the exact simulator's: the distribution of a run's
+    // maximum is not a transient quantity, so mean_max has no value.
+    bool maxima = true;
 };
 
 // On the sampling times `times` (model time; the readouts' times are
@@ -47,5 +50,12 @@ Readout readout(const LevelStatistics& statistics, std::size_t observable, const
 Readout meanFieldReadout(const std::vector<double>& levels, std::size_t observables, std::size_t observable,
                          const std::vector<double>& times, const std::vector<std::size_t>& points,
                          const std::optional<Threshold>& threshold);
+
+// The same of an exact distribution's mean (`mean` at the sampling
+// times): no mean_max, and for a threshold its exact probability
+// `probability`, its low and high that less and plus `error` (a bound on
+// its error), within [0, 1].
+Readout exactReadout(const std::vector<double>& mean, const std::vector<double>& times,
+                     const std::vector<std::size_t>& points, std::optional<double> probability, double error);
 
 }  // namespace quorvel::experiment

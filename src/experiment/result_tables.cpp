@@ -73,8 +73,9 @@ void writeReadouts(std::ostream& out, const ExperimentResult& result) {
             const Readout& r = c.readouts[o];
             out << c.name << '\t' << result.observables[o].label << '\t' << tableNumber(r.peak) << '\t'
                 << tableNumber(r.peakTime * f) << '\t' << tableNumber(r.halfTime * f) << '\t' << tableNumber(r.final)
-                << '\t' << tableNumber(r.meanMax) << '\t' << (r.intervals ? tableNumber(r.meanMaxLow) : "") << '\t'
-                << (r.intervals ? tableNumber(r.meanMaxHigh) : "");
+                << '\t' << (r.maxima ? tableNumber(r.meanMax) : "") << '\t'
+                << (r.intervals && r.maxima ? tableNumber(r.meanMaxLow) : "") << '\t'
+                << (r.intervals && r.maxima ? tableNumber(r.meanMaxHigh) : "");
             if (thresholds) {
                 if (r.pThreshold)
                     out << '\t' << tableNumber(*r.pThreshold) << '\t' << (r.intervals ? tableNumber(r.pLow) : "")
@@ -106,9 +107,9 @@ void writeReadoutsJson(std::ostream& out, const ExperimentResult& result) {
             const Readout& r = c.readouts[o];
             out << (o ? "," : "") << "\n        {\"observable\": " << jsonString(result.observables[o].label)
                 << ", \"peak\": " << jsonNumber(r.peak) << ", \"peak_time\": " << jsonNumber(r.peakTime * f)
-                << ", \"half_time\": " << jsonNumber(r.halfTime * f) << ", \"final\": " << jsonNumber(r.final)
-                << ", \"mean_max\": " << jsonNumber(r.meanMax);
-            if (r.intervals)
+                << ", \"half_time\": " << jsonNumber(r.halfTime * f) << ", \"final\": " << jsonNumber(r.final);
+            if (r.maxima) out << ", \"mean_max\": " << jsonNumber(r.meanMax);
+            if (r.intervals && r.maxima)
                 out << ", \"mean_max_low\": " << jsonNumber(r.meanMaxLow) << ", \"mean_max_high\": " << jsonNumber(r.meanMaxHigh);
             if (r.pThreshold) {
                 const Threshold& t = *result.thresholds[o];

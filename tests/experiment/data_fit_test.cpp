@@ -20,7 +20,7 @@ TEST(DataFit, ComparesAtTheMeasuredTimesWhichTheRunsSample) {
     result.observables = {{"A", "A", 10}};
     result.times = times;
     result.gridPoints = points;
-    ConditionResult c{"reference", {}, ConditionRuns{LevelStatistics({10}, 4)}, {}, {}};
+    ConditionResult c{"reference", {}, ConditionRuns{LevelStatistics({10}, 4)}, {}, {}, {}};
     // Two runs; the mean at the sampling times is 0, 3, 5, 5.
     const std::int32_t run1[] = {0, 2, 4, 4}, run2[] = {0, 4, 6, 6}, top1 = 4, top2 = 6;
     c.runs.statistics.add(run1, &top1);

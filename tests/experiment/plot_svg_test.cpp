@@ -147,7 +147,7 @@ ExperimentResult smallResult() {
     r.gridPoints = {0, 1, 2};
     r.thresholds.assign(2, std::nullopt);
     for (int c = 0; c < 2; ++c) {
-        ConditionResult cr{c == 0 ? "reference" : "MEK knock-out", {}, ConditionRuns{LevelStatistics({12, 5}, 3)}, {}, {}};
+        ConditionResult cr{c == 0 ? "reference" : "MEK knock-out", {}, ConditionRuns{LevelStatistics({12, 5}, 3)}, {}, {}, {}};
         for (int run = 0; run < 3; ++run) {
             const std::int32_t values[] = {c + 1, 1, 2 * (c + 1), 1, 3 * (c + 1), 1};
             const std::int32_t maxima[] = {3 * (c + 1), 1};

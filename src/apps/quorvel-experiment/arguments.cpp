@@ -1,8 +1,10 @@
 #include "apps/quorvel-experiment/arguments.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <cmath>
+#include <cstdint>
 #include <cstdlib>
 #include <thread>
 
@@ -67,7 +69,8 @@ std::vector<OptionSpec> experimentOptions() {
         {"--seed", nullptr, "S", "the random seed (default 1); run i of every condition draws the\n"
                                  "same stream, whatever -j"},
         {"--jobs", "-j", "N", "spread the runs over N threads (default 1; 0: one per core)"},
-        {"--simulator", nullptr, "NAME", "ssa: stochastic runs (default); ode: the mean-field ODE\n(docs/model.md), continuous levels, no runs"},
+        {"--simulator", nullptr, "NAME", "ssa: stochastic runs (default); ode: the mean-field ODE\n(docs/model.md), continuous levels, no runs; exact: the exact\ndistribution over the reachable states, no runs"},
+        {"--max-states", nullptr, "N", "--simulator exact: the most states a condition may have\n(default: quorvel-verify's, about 2 GiB's worth)"},
         {nullptr, nullptr, nullptr, "Tables and plots:"},
         {"--observe", nullptr, "NAME", "a node to report (repeatable; default: every node)"},
         {"--grid", nullptr, "N", "time points of the tables, both ends included (default 200)"},
@@ -107,8 +110,11 @@ ExperimentArguments readExperimentArguments(const CommandLine& line) {
         } else if (arg.is("--simulator")) {
             a.simulator = arg.value;
             a.simulatorIndex = arg.index;
-            if (a.simulator != "ssa" && a.simulator != "ode")
-                throw ArgumentError(arg.index, "--simulator is ssa or ode, not " + quotedArgument(arg.value));
+            if (a.simulator != "ssa" && a.simulator != "ode" && a.simulator != "exact")
+                throw ArgumentError(arg.index, "--simulator is ssa, ode or exact, not " + quotedArgument(arg.value));
+        } else if (arg.is("--max-states")) {
+            a.maxStates = static_cast<std::size_t>(std::min<std::uint64_t>(count(arg, false), SIZE_MAX));
+            a.maxStatesIndex = arg.index;
         } else if (arg.is("--observe")) {
             if (!*arg.value) throw ArgumentError(arg.index, "--observe needs a node's name");
             a.observe.push_back(NamedArgument{arg.value, 0, arg.index});

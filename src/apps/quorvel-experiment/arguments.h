@@ -43,6 +43,8 @@ struct ExperimentArguments {
     bool modelTime = false;
     std::string simulator = "ssa";
     int simulatorIndex = 0;
+    std::size_t maxStates = 0;  // 0: the exact analysis's own budget
+    int maxStatesIndex = 0;
     std::string gnuplot = "gnuplot";
 };
 

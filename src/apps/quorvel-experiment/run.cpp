@@ -19,6 +19,7 @@
 #include "base/failure.h"
 #include "base/printable.h"
 #include "base/replacing_file.h"
+#include "experiment/exact_condition.h"
 #include "experiment/condition_runs.h"
 #include "experiment/data_fit.h"
 #include "experiment/mean_field_runs.h"
@@ -29,6 +30,7 @@
 #include "experiment/result_tables.h"
 #include "experiment/runs_csv.h"
 #include "verify/stochastic/run_options.h"
+#include "xml/xml.h"
 
 namespace quorvel {
 namespace {
@@ -104,13 +106,23 @@ void drawPlots(experiment::OutputFolder& folder, const experiment::ExperimentRes
     }
 }
 
+// The readouts of the exact mean at the sampling times.
+experiment::Readout exactReadout(const experiment::ExactCondition& c, std::size_t observable,
+                                 const std::vector<double>& times, const std::vector<std::size_t>& points) {
+    std::vector<double> mean(times.size());
+    for (std::size_t p = 0; p < times.size(); ++p) mean[p] = c.at(observable, p).mean;
+    return experiment::exactReadout(mean, times, points, c.thresholds[observable], c.thresholdErrors[observable]);
+}
+
 void printSummary(std::ostream& out, const experiment::ExperimentResult& result, const experiment::RunPlan& plan,
                   const experiment::OutputFolder& folder) {
     out << result.network << ": " << result.conditions.size()
         << (result.conditions.size() == 1 ? " condition" : " conditions") << ", "
-        << (result.meanField ? std::string("the mean-field ODE") : runsText(plan.runs) + " each") << " up to "
-        << experiment::tableNumber(plan.until * result.unit.factor) << " " << result.unit.name;
-    if (!result.meanField) out << " (seed " << plan.seed << ")";
+        << (result.meanField ? std::string("the mean-field ODE")
+            : result.exact   ? std::string("the exact distribution")
+                             : runsText(plan.runs) + " each")
+        << " up to " << experiment::tableNumber(plan.until * result.unit.factor) << " " << result.unit.name;
+    if (!result.meanField && !result.exact) out << " (seed " << plan.seed << ")";
     out << "\n";
     // A few nodes per condition: the tables hold the rest.
     const std::size_t shown = std::min<std::size_t>(result.observables.size(), 6);
@@ -161,8 +173,10 @@ int runExperiment(int argc, char** argv, std::ostream& out, std::ostream& err, s
         CommandLine line = readCommandLine(argc, argv, options);
         if (answerRequest(line, out, text, options)) return out ? 0 : experimentStatus(FailureCause::Output);
         args = readExperimentArguments(line);
-        if (args.simulator == "ode" && args.csv)
-            throw ArgumentError(args.simulatorIndex, "--simulator ode makes no runs for --csv to write");
+        if (args.simulator != "ssa" && args.csv)
+            throw ArgumentError(args.simulatorIndex, "--simulator " + args.simulator + " makes no runs for --csv to write");
+        if (args.maxStatesIndex && args.simulator != "exact")
+            throw ArgumentError(args.maxStatesIndex, "--max-states bounds the states of --simulator exact, which is not chosen");
     } catch (const ArgumentError& e) {
         return argumentError(e);
     }
@@ -192,6 +206,7 @@ int runExperiment(int argc, char** argv, std::ostream& out, std::ostream& err, s
         result.observables = setup.observables;
         result.thresholds = setup.thresholds;
         result.meanField = args.simulator == "ode";
+        result.exact = args.simulator == "exact";
 
         experiment::RunPlan plan;
         plan.until = setup.until;
@@ -229,15 +244,21 @@ int runExperiment(int argc, char** argv, std::ostream& out, std::ostream& err, s
         }
         for (PlannedCondition& c : setup.conditions) {
             setup.buildModel(c);
-            if (result.meanField) {
+            if (result.meanField || result.exact) {
                 if (stop && stop->load() == stochastic::Stopping)
                     return interrupted(std::to_string(result.conditions.size()) + " of " +
                                        std::to_string(setup.conditions.size()) + " conditions solved");
                 // As long in real time as the reference's.
                 std::vector<double> times = plan.grid;
                 for (double& t : times) t *= result.unit.factor / c.secondsPerUnit;
-                experiment::ConditionResult r{c.name, c.scan, experiment::ConditionRuns{experiment::LevelStatistics({}, 0)}, {}, {}};
-                r.meanField = experiment::solveCondition(c.model->compiled, result.observables, times);
+                experiment::ConditionResult r{c.name, c.scan, experiment::ConditionRuns{experiment::LevelStatistics({}, 0)}, {}, {}, {}};
+                if (result.exact)
+                    r.exact = experiment::solveExactly(c.model->compiled, result.observables, times,
+                                                       plan.until * result.unit.factor / c.secondsPerUnit,
+                                                       result.thresholds, args.maxStates, c.name,
+                                                       startOf(c.model->document->first_node()));
+                else
+                    r.meanField = experiment::solveCondition(c.model->compiled, result.observables, times);
                 result.conditions.push_back(std::move(r));
                 c.model.reset();
                 continue;
@@ -253,7 +274,7 @@ int runExperiment(int argc, char** argv, std::ostream& out, std::ostream& err, s
                 for (double& t : own.grid) t *= scale;
             }
             result.conditions.push_back(experiment::ConditionResult{
-                c.name, c.scan, experiment::runCondition(c.model->compiled, c.slots, levels, own, c.name, sink), {}, {}});
+                c.name, c.scan, experiment::runCondition(c.model->compiled, c.slots, levels, own, c.name, sink), {}, {}, {}});
             c.model.reset();
             const experiment::ConditionResult& last = result.conditions.back();
             if (!last.runs.interrupted) continue;
@@ -267,7 +288,8 @@ int runExperiment(int argc, char** argv, std::ostream& out, std::ostream& err, s
         for (experiment::ConditionResult& c : result.conditions)
             for (std::size_t o = 0; o < result.observables.size(); ++o)
                 c.readouts.push_back(
-                    result.meanField
+                    c.exact ? exactReadout(*c.exact, o, result.times, result.gridPoints)
+                    : result.meanField
                         ? experiment::meanFieldReadout(c.meanField, result.observables.size(), o, result.times,
                                                        result.gridPoints, result.thresholds[o])
                         : experiment::readout(c.runs.statistics, o, result.times, result.gridPoints, result.thresholds[o]));

@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <utility>
 
 #include "verify/stochastic/number_text.h"
 
@@ -20,6 +21,11 @@ GridSummary::GridSummary(std::size_t expressions, double horizon, std::size_t po
     for (std::size_t g = 0; g < points; ++g)
         times_.push_back(g + 1 == points ? horizon : horizon * static_cast<double>(g) / static_cast<double>(points - 1));
     cells_.resize(points * expressions);
+}
+
+GridSummary::GridSummary(std::size_t expressions, std::vector<double> times)
+    : expressions_(expressions), times_(std::move(times)) {
+    cells_.resize(times_.size() * expressions);
 }
 
 void GridSummary::add(const Trajectory& run) {

@@ -25,6 +25,8 @@ class GridSummary {
 public:
     // `points` >= 2 times from 0 to `horizon`, both included.
     GridSummary(std::size_t expressions, double horizon, std::size_t points);
+    // At the given times (increasing, at least one).
+    GridSummary(std::size_t expressions, std::vector<double> times);
 
     const std::vector<double>& times() const { return times_; }
     void add(std::size_t time, std::size_t expression, double value, double weight) {

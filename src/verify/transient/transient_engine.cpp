@@ -63,7 +63,14 @@ ExactProbability TransientEngine::probability(verify::Reachability& states, cons
 ExactDistribution TransientEngine::distribution(verify::Reachability& states,
                                                 const std::vector<verify::Program>& expressions, double horizon,
                                                 std::size_t points, std::size_t maxStates, double precision) {
-    ExactDistribution result{false, false, 0, stochastic::GridSummary(expressions.size(), horizon, points)};
+    return distribution(states, expressions, stochastic::GridSummary(0, horizon, points).times(), maxStates, precision);
+}
+
+ExactDistribution TransientEngine::distribution(verify::Reachability& states,
+                                                const std::vector<verify::Program>& expressions,
+                                                std::vector<double> times, std::size_t maxStates, double precision) {
+    const double horizon = times.empty() ? 0 : times.back();
+    ExactDistribution result{false, false, 0, stochastic::GridSummary(expressions.size(), std::move(times))};
     MatrixBuild build = buildRateMatrix(model_, tables_, states, nullptr, false, maxStates, &expressions, std::move(spare_));
     struct GiveBack {
         RateMatrix& from;
@@ -81,13 +88,13 @@ ExactDistribution TransientEngine::distribution(verify::Reachability& states,
     const double lambda = uniformize(build.matrix);
     std::vector<double> p(n, 0.0);
     p[0] = 1;
-    const std::vector<double>& times = result.summary.times();
+    const std::vector<double>& at = result.summary.times();
     // Each step's error adds up: give each its share.
-    const double share = precision / static_cast<double>(times.size());
+    const double share = precision / static_cast<double>(at.size());
     double last = 0;
-    for (std::size_t g = 0; g < times.size(); ++g) {
-        if (times[g] > last) result.error += advance(build.matrix, lambda, p, times[g] - last, share, result.iterations);
-        last = times[g];
+    for (std::size_t g = 0; g < at.size(); ++g) {
+        if (at[g] > last) result.error += advance(build.matrix, lambda, p, at[g] - last, share, result.iterations);
+        last = at[g];
         for (std::size_t i = 0; i < n; ++i)
             if (p[i] > 0)
                 for (std::size_t e = 0; e < width; ++e) result.summary.add(g, e, build.values[i * width + e], p[i]);

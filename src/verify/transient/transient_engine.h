@@ -37,14 +37,14 @@ struct ExactProbability {
 std::size_t transientStateBudget(std::size_t packedBytes);
 
 // The exact distribution of each recorded expression at each time of a
-// grid: what simulate --method exact prints, and what
+// grid (or any times): what simulate --method exact prints, and what
 // quorvel-experiment's exact simulator takes.
 struct ExactDistribution {
     bool decided = false;
     bool outOfMemory = false;
     double stiffness = 0;
     stochastic::GridSummary summary;
-    double error = 0;          // in total probability, at any grid time
+    double error = 0;          // in total probability, at any of the times
     std::size_t states = 0, transitions = 0, iterations = 0;
     std::size_t memoryBytes = 0;
 };
@@ -62,6 +62,10 @@ public:
     // at `points` times from 0 to `horizon`, over every reachable state.
     ExactDistribution distribution(verify::Reachability& states, const std::vector<verify::Program>& expressions,
                                    double horizon, std::size_t points, std::size_t maxStates, double precision);
+    // The same at `times` (>= 0, increasing, at least one): the sampling
+    // times of an experiment, measured data's times among the grid's.
+    ExactDistribution distribution(verify::Reachability& states, const std::vector<verify::Program>& expressions,
+                                   std::vector<double> times, std::size_t maxStates, double precision);
 
     const verify::Model& model() const { return model_; }
     const stochastic::RaceTables& tables() const { return tables_; }

@@ -221,32 +221,39 @@ TEST(ExactGridDistribution, MeansAndQuantilesMatchTheDenseExponential) {
     const std::string text = "simulate [<=4] { C, A + 2 * D }";
     const stochastic::SimulateQuery q =
         stochastic::readSimulate(verify::PlacedText::verbatim(text, text.data()), model);
-    const transient::ExactDistribution d = engine.distribution(states, q.watched, 4, 5, 1000000, 1e-10);
-    ASSERT_TRUE(d.decided);
-    ASSERT_EQ(d.states, graph.states.size());
-    Matrix generator(graph.states.size(), std::vector<double>(graph.states.size(), 0));
-    for (const Jump& j : graph.jumps)
-        if (j.from != j.to) generator[j.from][j.to] += j.rate, generator[j.from][j.from] -= j.rate;
-    auto value = [&](const std::vector<std::int32_t>& ints, std::size_t e) {
-        auto v = [&](const char* name) { return ints[model.variables[model.find(name)].slot]; };
-        return e == 0 ? v("C") : v("A") + 2 * v("D");
-    };
-    for (std::size_t g = 0; g < d.summary.times().size(); ++g) {
-        const Matrix p = exponential(generator, d.summary.times()[g]);
-        for (std::size_t e = 0; e < 2; ++e) {
-            double mean = 0, below = 0;
-            for (std::size_t i = 0; i < graph.states.size(); ++i) mean += p[0][i] * value(graph.states[i], e);
-            const stochastic::SummaryRow row = d.summary.row(g, e);
-            EXPECT_NEAR(row.mean, mean, 1e-9) << g << "," << e;
-            // The median: at least half the probability at or below it, less
-            // than half strictly below it.
-            for (std::size_t i = 0; i < graph.states.size(); ++i)
-                if (value(graph.states[i], e) < row.q50) below += p[0][i];
-            EXPECT_LT(below, 0.5) << g << "," << e;
-            double atOrBelow = below;
-            for (std::size_t i = 0; i < graph.states.size(); ++i)
-                if (value(graph.states[i], e) == row.q50) atOrBelow += p[0][i];
-            EXPECT_GE(atOrBelow, 0.5 - 1e-9) << g << "," << e;
+    // A uniform grid, and uneven times that do not begin at 0 (an
+    // experiment's, with measured times among the grid's).
+    const transient::ExactDistribution ds[] = {
+        engine.distribution(states, q.watched, 4, 5, 1000000, 1e-10),
+        engine.distribution(states, q.watched, std::vector<double>{0.25, 0.3, 1.7, 4}, 1000000, 1e-10)};
+    ASSERT_EQ(ds[1].summary.times().size(), 4u);
+    for (const transient::ExactDistribution& d : ds) {
+        ASSERT_TRUE(d.decided);
+        ASSERT_EQ(d.states, graph.states.size());
+        Matrix generator(graph.states.size(), std::vector<double>(graph.states.size(), 0));
+        for (const Jump& j : graph.jumps)
+            if (j.from != j.to) generator[j.from][j.to] += j.rate, generator[j.from][j.from] -= j.rate;
+        auto value = [&](const std::vector<std::int32_t>& ints, std::size_t e) {
+            auto v = [&](const char* name) { return ints[model.variables[model.find(name)].slot]; };
+            return e == 0 ? v("C") : v("A") + 2 * v("D");
+        };
+        for (std::size_t g = 0; g < d.summary.times().size(); ++g) {
+            const Matrix p = exponential(generator, d.summary.times()[g]);
+            for (std::size_t e = 0; e < 2; ++e) {
+                double mean = 0, below = 0;
+                for (std::size_t i = 0; i < graph.states.size(); ++i) mean += p[0][i] * value(graph.states[i], e);
+                const stochastic::SummaryRow row = d.summary.row(g, e);
+                EXPECT_NEAR(row.mean, mean, 1e-9) << g << "," << e;
+                // The median: at least half the probability at or below it, less
+                // than half strictly below it.
+                for (std::size_t i = 0; i < graph.states.size(); ++i)
+                    if (value(graph.states[i], e) < row.q50) below += p[0][i];
+                EXPECT_LT(below, 0.5) << g << "," << e;
+                double atOrBelow = below;
+                for (std::size_t i = 0; i < graph.states.size(); ++i)
+                    if (value(graph.states[i], e) == row.q50) atOrBelow += p[0][i];
+                EXPECT_GE(atOrBelow, 0.5 - 1e-9) << g << "," << e;
+            }
         }
     }
 }
