@@ -92,7 +92,7 @@ std::string dataFitJson(const OpenedNetwork& opened, const std::vector<Condition
         const verify::Model& model = c == 0 ? *opened.model() : models[c - 1]->compiled;
         result.conditions.push_back(experiment::ConditionResult{
             names[c], {}, experiment::runCondition(model, experiment::observableSlots(observables, model), levels, plan, names[c]),
-            {}, {}});
+            {}, {}, {}});
         if (result.conditions.back().runs.interrupted) return std::string();
     }
 
