@@ -16,6 +16,7 @@
 #include "experiment/condition_model.h"
 #include "experiment/template_folder.h"
 #include "fit/fit_run.h"
+#include "fit/exact_simulator.h"
 #include "fit/ode_simulator.h"
 #include "fit/ssa_simulator.h"
 
@@ -53,12 +54,16 @@ public:
 };
 const Condition halfS{"halfS", {parseValueChange("S=5")}};
 
+enum class Simulated { Runs, Ode, Exact };
+
 // Every input of a fit, owned in one place so that the problem's pointers hold.
 struct Synthetic {
     Synthetic(const std::vector<FitParameter>& parameters, const std::vector<ValueChange>& truth, double noise,
-              bool meanField = false)
+              Simulated simulated = Simulated::Runs)
         : base("net.xgmml") {
-        const MeanSimulator& used = meanField ? static_cast<const MeanSimulator&>(ode) : simulator;
+        const MeanSimulator& used = simulated == Simulated::Ode     ? static_cast<const MeanSimulator&>(ode)
+                                    : simulated == Simulated::Exact ? static_cast<const MeanSimulator&>(exact)
+                                                                    : simulator;
         templates = findTemplateFolder();
         buildConditionModel(base, network, {}, templates);
         std::ostringstream table;
@@ -107,6 +112,7 @@ struct Synthetic {
     std::string templates;
     Flaky simulator;
     OdeSimulator ode;
+    ExactSimulator exact;
     std::string dataText;
     Source dataSource;
     MeasuredData data;
@@ -146,18 +152,23 @@ TEST(Recovery, NoiselessDataGiveTheTruthBackWithinFivePercent) {
     EXPECT_GE(r.reachedBest, 1u);
 }
 
-TEST(Recovery, TheMeanFieldOdeGivesNoiselessTruthBackWithinFivePercent) {
-    Synthetic setup({rate("e1.k", 0.1), rate("e2.k", 1)}, truth, 0, true);
-    const FitResult r = setup.fit(LocalMethod::Bobyqa);
-    ASSERT_EQ(r.profiles.size(), 2u);
-    const double expected[] = {0.5, 0.2};
-    for (std::size_t i = 0; i < 2; ++i) {
-        const FitParameter& p = *setup.problem->fitted()[i];
-        SCOPED_TRACE(p.id);
-        EXPECT_NEAR(estimate(r, *setup.problem, i), expected[i], 0.05 * expected[i]);
-        EXPECT_STREQ(identifiability(r.profiles[i]), "yes");
-        EXPECT_LE(p.fromScale(r.profiles[i].lower), expected[i]);
-        EXPECT_GE(p.fromScale(r.profiles[i].upper), expected[i]);
+// The simulators without sampling noise: the ODE's mean, and the exact
+// mean over the reachable states, each fitted to data it made itself.
+TEST(Recovery, SmoothSimulatorsGiveNoiselessTruthBackWithinFivePercent) {
+    for (Simulated simulated : {Simulated::Ode, Simulated::Exact}) {
+        SCOPED_TRACE(simulated == Simulated::Ode ? "ode" : "exact");
+        Synthetic setup({rate("e1.k", 0.1), rate("e2.k", 1)}, truth, 0, simulated);
+        const FitResult r = setup.fit(LocalMethod::Bobyqa);
+        ASSERT_EQ(r.profiles.size(), 2u);
+        const double expected[] = {0.5, 0.2};
+        for (std::size_t i = 0; i < 2; ++i) {
+            const FitParameter& p = *setup.problem->fitted()[i];
+            SCOPED_TRACE(p.id);
+            EXPECT_NEAR(estimate(r, *setup.problem, i), expected[i], 0.05 * expected[i]);
+            EXPECT_STREQ(identifiability(r.profiles[i]), "yes");
+            EXPECT_LE(p.fromScale(r.profiles[i].lower), expected[i]);
+            EXPECT_GE(p.fromScale(r.profiles[i].upper), expected[i]);
+        }
     }
 }
 

@@ -27,6 +27,7 @@
 #include "fit/fit_problem.h"
 #include "fit/fit_run.h"
 #include "fit/parameter_table.h"
+#include "fit/exact_simulator.h"
 #include "fit/ode_simulator.h"
 #include "fit/ssa_simulator.h"
 #include "verify/stochastic/run_options.h"
@@ -40,7 +41,7 @@ const ProgramText text{
     program,
     "Usage: quorvel-fit NETWORK.xgmml --data MEASUREMENTS.tsv [--parameters PARAMETERS.tsv] [--fit ID]...\n"
     "       [--conditions CONDITIONS.tsv] [--condition NAME:CHANGES]... [--scale OBS] [--offset OBS]\n"
-    "       [--simulator ssa|ode] [--runs N] [--seed S] [--starts N] [--local sbplx|bobyqa]\n"
+    "       [--simulator ssa|ode|exact] [--runs N] [--seed S] [--starts N] [--local sbplx|bobyqa]\n"
     "       [--global crs2|isres] [-j N] [--profiles|--no-profiles] [--out DIR] [--force]\n",
     "Fits the network's parameters to measured time courses by maximum likelihood\n"
     "and tells, by profile likelihood, how well the data determine each.\n",
@@ -62,8 +63,9 @@ const std::vector<OptionSpec> options = {
     {"--condition", nullptr, "NAME:CHANGES", "a condition, as in knockdown:MEK=2 (repeatable)"},
     {"--scale", nullptr, "OBS", "fit a scaling factor for this observable, or \"all\" (repeatable)"},
     {"--offset", nullptr, "OBS", "fit an offset for this observable, or \"all\" (repeatable)"},
-    {"--simulator", nullptr, "NAME", "ssa: quorvel-verify's stochastic runs (default), or ode: the\n"
-                                     "mean-field ODE, solved by CVODE"},
+    {"--simulator", nullptr, "NAME", "ssa: quorvel-verify's stochastic runs (default); ode: the\n"
+                                     "mean-field ODE, solved by CVODE; exact: the exact mean over the\n"
+                                     "reachable states, where they fit quorvel-verify's budget"},
     {"--runs", nullptr, "N", "runs per evaluation (default 1000)"},
     {"--seed", nullptr, "S", "the seed of the starts and of the runs' streams (default 1)"},
     {"--starts", nullptr, "N", "starts of the local search (default 20)"},
@@ -128,8 +130,8 @@ Arguments readArguments(const CommandLine& line) {
             a.offset.push_back(arg.value);
         } else if (arg.is("--simulator")) {
             const std::string v = arg.value;
-            if (v == "exact") throw ArgumentError(arg.index, "--simulator exact is not built yet; ssa and ode are");
-            if (v != "ssa" && v != "ode") throw ArgumentError(arg.index, "--simulator is ssa or ode, not " + quotedArgument(v));
+            if (v != "ssa" && v != "ode" && v != "exact")
+                throw ArgumentError(arg.index, "--simulator is ssa, ode or exact, not " + quotedArgument(v));
             a.simulator = v;
         } else if (arg.is("--runs")) {
             a.runs = count(arg);
@@ -286,7 +288,10 @@ int runFit(int argc, char** argv, std::ostream& out, std::ostream& err, std::ato
         inputs.offset = args.offset;
         const fit::SsaSimulator ssa(args.runs, args.seed);
         const fit::OdeSimulator ode;
-        const fit::MeanSimulator& simulator = args.simulator == "ode" ? static_cast<const fit::MeanSimulator&>(ode) : ssa;
+        const fit::ExactSimulator exact;
+        const fit::MeanSimulator& simulator = args.simulator == "ode"     ? static_cast<const fit::MeanSimulator&>(ode)
+                                              : args.simulator == "exact" ? static_cast<const fit::MeanSimulator&>(exact)
+                                                                          : ssa;
         inputs.simulator = &simulator;
         const fit::FitProblem problem(std::move(inputs));
 
