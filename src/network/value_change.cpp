@@ -1,5 +1,6 @@
 #include "network/value_change.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -55,8 +56,11 @@ double wholeNumber(const std::string& text, const std::string& what) {
     if (!reading.whole()) {
         std::string read = reading.nothing() ? "as 0" : "as " + std::string(text, 0, reading.end - text.c_str()) +
                                                               " (the rest, " + quoted(reading.rest()) + ", ignored)";
-        fail(what + " " + quoted(text) + " is not a number as the converter reads it: it would be read " +
-             read + "; write a decimal point: 0.05");
+        // A decimal comma is the usual slip: show the text as it was meant.
+        std::string meant = text;
+        std::replace(meant.begin(), meant.end(), ',', '.');
+        fail(what + " " + quoted(text) + " is not a number as the converter reads it: it would be read " + read +
+             (meant != text && readNumber(meant.c_str()).whole() ? "; write a decimal point: " + meant : ""));
     }
     if (!std::isfinite(reading.value)) fail(what + " " + quoted(text) + " is not a finite number");
     return reading.value;
