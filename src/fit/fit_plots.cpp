@@ -103,8 +103,12 @@ void plotFit(const PlotContext& context, const std::string& path, const FitProbl
     const auto [rows, columns] = grid(panels);
     std::ostringstream s;
     s << terminal(path, 500 * columns, 380 * rows);
+    const std::string simulator = problem.inputs().simulator->name();
+    const char* band = simulator == "ode"     ? "the mean-field ODE: no band"
+                       : simulator == "exact" ? "band 5-95% of the exact distribution"
+                                              : "band 5-95% of the runs";
     s << "set multiplot layout " << rows << "," << columns << " title "
-      << quoted(context.network + ": data and fitted mean (band 5-95% of the runs)") << "\n";
+      << quoted(context.network + ": data and fitted mean (" + band + ")") << "\n";
     s << "set xlabel 'time (model time units)'\nset key top right font ',9'\nset style fill transparent solid 0.2 noborder\n";
     for (std::size_t o = 0; o < panels; ++o) {
         const ObservableFit& form = best.observables.at(o);
