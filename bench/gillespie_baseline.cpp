@@ -22,22 +22,13 @@
 #include <unordered_map>
 #include <vector>
 
-#include <rapidxml/rapidxml.hpp>
+#include "baseline_xml.h"
 
 namespace {
 
-using Node = rapidxml::xml_node<char>;
-
-const char* att(const Node* element, const char* name) {
-    for (const Node* a = element->first_node("att"); a; a = a->next_sibling("att")) {
-        const auto* n = a->first_attribute("name");
-        const auto* v = a->first_attribute("value");
-        if (n && v && std::strcmp(n->value(), name) == 0) return v->value();
-    }
-    return nullptr;
-}
-
-double number(const char* text, double otherwise) { return text ? std::strtod(text, nullptr) : otherwise; }
+using baseline::att;
+using baseline::Node;
+using baseline::number;
 
 struct Species {
     int level;
