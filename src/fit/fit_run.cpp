@@ -32,25 +32,53 @@ const char* identifiability(const Profile& p) {
     return "yes";
 }
 
-FitResult runFit(const FitProblem& problem, const FitOptions& options, const std::atomic<int>* stop) {
-    const auto begin = std::chrono::steady_clock::now();
-    FitResult result;
-    std::mutex notesLock;
+namespace {
+
+// The objective of every search of one fit, which keeps each cause of a
+// failed evaluation once, in the order first seen.
+struct NotedObjective {
+    const FitProblem& problem;
+    std::vector<std::string>& notes;
+    std::mutex lock;
     std::set<std::string> seen;
-    Objective objective = [&](const std::vector<double>& x, bool& stopped) {
-        // An evaluation runs to its end, so that a Ctrl-C keeps every
-        // value seen; the searches stop after it.
-        Evaluation e = problem.evaluate(x, nullptr);
-        stopped = e.interrupted;
-        if (!e.note.empty()) {
-            std::lock_guard<std::mutex> lock(notesLock);
-            if (seen.insert(e.note).second) result.notes.push_back(e.note);
-        }
-        return e.value;
-    };
+
+    NotedObjective(const FitProblem& p, std::vector<std::string>& into) : problem(p), notes(into) {
+        for (const std::string& note : notes) seen.insert(note);
+    }
+    Objective objective() {
+        return [this](const std::vector<double>& x, bool& stopped) {
+            // An evaluation runs to its end, so that a Ctrl-C keeps every
+            // value seen; the searches stop after it.
+            Evaluation e = problem.evaluate(x, nullptr);
+            stopped = e.interrupted;
+            if (!e.note.empty()) {
+                std::lock_guard<std::mutex> guard(lock);
+                if (seen.insert(e.note).second) notes.push_back(e.note);
+            }
+            return e.value;
+        };
+    }
+};
+
+}  // namespace
+
+FitStarts runFitStarts(const FitProblem& problem, const FitOptions& options, const std::atomic<int>* stop) {
+    FitStarts made;
+    NotedObjective noted(problem, made.notes);
+    const Box box{problem.lowerScaled(), problem.upperScaled()};
+    made.starts = runStarts(noted.objective(), box, options.starts, stop);
+    return made;
+}
+
+FitResult finishFit(const FitProblem& problem, const FitOptions& options, FitStarts made,
+                    std::chrono::steady_clock::time_point begin, const std::atomic<int>* stop) {
+    FitResult result;
+    result.notes = std::move(made.notes);
+    NotedObjective noted(problem, result.notes);
+    const Objective objective = noted.objective();
     const Box box{problem.lowerScaled(), problem.upperScaled()};
     result.startsAsked = options.starts.starts;
-    result.starts = runStarts(objective, box, options.starts, stop);
+    result.starts = std::move(made.starts);
     result.bestValue = std::numeric_limits<double>::infinity();
     for (const StartResult& s : result.starts) {
         if (s.result.interrupted) result.interrupted = true;
@@ -108,6 +136,15 @@ FitResult runFit(const FitProblem& problem, const FitOptions& options, const std
     result.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - begin).count();
     return result;
 }
+
+FitResult runFit(const FitProblem& problem, const FitOptions& options, const std::atomic<int>* stop) {
+    const auto begin = std::chrono::steady_clock::now();
+    FitOptions all = options;
+    all.starts.begin = 0;
+    all.starts.end = options.starts.starts;
+    return finishFit(problem, options, runFitStarts(problem, all, stop), begin, stop);
+}
+
 
 void writeParametersTable(std::ostream& out, const FitProblem& problem, const FitResult& result) {
     out << "parameterId\testimate\tlower95\tupper95\tidentifiable\tparameterScale\tlowerBound\tupperBound\tnominalValue\n";

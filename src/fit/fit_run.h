@@ -4,6 +4,7 @@
 #pragma once
 
 #include <atomic>
+#include <chrono>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -35,7 +36,22 @@ struct FitResult {
     std::vector<std::string> notes;   // failed evaluations, each cause once
 };
 
-// Throws Failure only when no start could evaluate any point.
+// The starts of options.starts' block, and the causes of the evaluations
+// that failed in them. A start's result depends on the problem, the seed
+// and its number only, not on the thread or process that made it.
+struct FitStarts {
+    std::vector<StartResult> starts;
+    std::vector<std::string> notes;
+};
+FitStarts runFitStarts(const FitProblem& problem, const FitOptions& options, const std::atomic<int>* stop);
+
+// The fit from its starts on: the best of them (the first in index order
+// of the least value), polished, the profiles around it. Throws Failure
+// only when no start could evaluate any point.
+FitResult finishFit(const FitProblem& problem, const FitOptions& options, FitStarts made,
+                    std::chrono::steady_clock::time_point begin, const std::atomic<int>* stop);
+
+// Every start, then finishFit.
 FitResult runFit(const FitProblem& problem, const FitOptions& options, const std::atomic<int>* stop);
 
 // What `identifiable` says of a profile: yes, no-lower, no-upper, no.

@@ -187,10 +187,13 @@ std::vector<StartResult> runStarts(const Objective& objective, const Box& box, c
                                    const std::atomic<int>* stop) {
     const auto begin = std::chrono::steady_clock::now();
     const std::vector<std::vector<double>> points = latinHypercube(box, options.starts, options.seed);
+    const std::size_t first = std::min(options.begin, points.size());
+    const std::size_t last = std::max(first, std::min(options.end, points.size()));
     std::vector<StartResult> results(points.size());
     std::vector<bool> run(points.size(), false);
-    parallelFor(points.size(), options.threads, [&](std::size_t i) {
+    parallelFor(last - first, options.threads, [&](std::size_t k) {
         if (stopping(stop)) return;
+        const std::size_t i = first + k;
         StartResult& s = results[i];
         s.index = i;
         s.start = points[i];

@@ -59,9 +59,12 @@ struct MultiStartOptions {
     GlobalMethod global = GlobalMethod::None;
     unsigned threads = 1;
     std::uint64_t budget = 0;
+    // The starts made, of the `starts` drawn: a shard's block, or all. Every
+    // start is drawn whatever the block, so start i is the same in each.
+    std::size_t begin = 0, end = static_cast<std::size_t>(-1);
 };
 
-// The starts in index order. Those not begun when a Ctrl-C came are absent.
+// The block's starts in index order. Those not begun when a Ctrl-C came are absent.
 std::vector<StartResult> runStarts(const Objective& objective, const Box& box, const MultiStartOptions& options,
                                    const std::atomic<int>* stop);
 

@@ -1,14 +1,12 @@
 #include "apps/quorvel-fit/run.h"
 
 #include <cerrno>
+#include <chrono>
 #include <cstdlib>
-#include <cstring>
-#include <dirent.h>
 #include <exception>
 #include <new>
 #include <optional>
 #include <string>
-#include <sys/stat.h>
 #include <thread>
 #include <vector>
 
@@ -16,20 +14,15 @@
 #include "base/command_line.h"
 #include "base/diagnostic.h"
 #include "base/failure.h"
+#include "base/partial_file.h"
 #include "base/replacing_file.h"
-#include "base/source.h"
-#include "experiment/condition_model.h"
-#include "experiment/conditions.h"
-#include "experiment/measured_data.h"
-#include "experiment/network_file.h"
-#include "experiment/template_folder.h"
-#include "fit/fit_plots.h"
+#include "base/shard.h"
+#include "base/version.h"
+#include "fit/fit_folder.h"
+#include "fit/fit_job.h"
 #include "fit/fit_problem.h"
 #include "fit/fit_run.h"
-#include "fit/parameter_table.h"
-#include "fit/exact_simulator.h"
-#include "fit/ode_simulator.h"
-#include "fit/ssa_simulator.h"
+#include "fit/fit_setup.h"
 #include "verify/stochastic/run_options.h"
 
 namespace quorvel {
@@ -42,7 +35,8 @@ const ProgramText text{
     "Usage: quorvel-fit NETWORK.xgmml --data MEASUREMENTS.tsv [--parameters PARAMETERS.tsv] [--fit ID]...\n"
     "       [--conditions CONDITIONS.tsv] [--condition NAME:CHANGES]... [--scale OBS] [--offset OBS]\n"
     "       [--simulator ssa|ode|exact] [--runs N] [--seed S] [--starts N] [--local sbplx|bobyqa]\n"
-    "       [--global crs2|isres] [-j N] [--profiles|--no-profiles] [--out DIR] [--force]\n",
+    "       [--global crs2|isres] [-j N] [--profiles|--no-profiles] [--out DIR] [--force]\n"
+    "       [--shard I/N --partial FILE]\n",
     "Fits the network's parameters to measured time courses by maximum likelihood\n"
     "and tells, by profile likelihood, how well the data determine each.\n",
     "  NETWORK.xgmml     the network (2.x, or a 3.x export, imported in memory)\n",
@@ -77,24 +71,16 @@ const std::vector<OptionSpec> options = {
     {"--out", nullptr, "DIR", "the output folder (default NETWORK-fit)"},
     {"--force", nullptr, nullptr, "write into a folder that is not empty"},
     {"--templates", nullptr, "DIR", "the converter's templates (default: the installed ones)"},
+    {"--shard", nullptr, "I/N", "make only shard I's block (0 <= I < N) of the starts, for\n"
+                                "quorvel-merge to finish the fit from (docs/cluster.md)"},
+    {"--partial", nullptr, "FILE", "the shard's partial file (needed with --shard)"},
 };
 
 struct Arguments {
-    const char* network = nullptr;
-    const char* data = nullptr;
-    const char* parameters = nullptr;
-    const char* conditions = nullptr;
-    std::vector<std::pair<int, std::string>> fit, condition;
-    std::vector<std::string> scaled, offset;
-    std::string simulator = "ssa";
-    std::uint64_t runs = 1000, seed = 1;
-    std::size_t starts = 20;
-    fit::LocalMethod local = fit::LocalMethod::Sbplx;
-    fit::GlobalMethod global = fit::GlobalMethod::None;
+    fit::FitJobInputs job;
     unsigned threads = 0;
-    int profiles = -1;  // -1: by the number of parameters
-    std::string out, templates;
-    bool force = false;
+    std::optional<Shard> shard;
+    std::string partial;
 };
 
 std::uint64_t count(const Argument& a) {
@@ -109,11 +95,14 @@ std::uint64_t count(const Argument& a) {
 }
 
 Arguments readArguments(const CommandLine& line) {
-    Arguments a;
+    Arguments args;
+    fit::FitJobInputs& a = args.job;
+    bool network = false;
     for (const Argument& arg : line.arguments) {
         if (!arg.option) {
-            if (a.network) throw ArgumentError(arg.index, "one network at most; what is " + quotedArgument(arg.value) + "?");
+            if (network) throw ArgumentError(arg.index, "one network at most; what is " + quotedArgument(arg.value) + "?");
             a.network = arg.value;
+            network = true;
         } else if (arg.is("--data")) {
             a.data = arg.value;
         } else if (arg.is("--parameters")) {
@@ -155,7 +144,7 @@ Arguments readArguments(const CommandLine& line) {
             else if (v == "isres") a.global = fit::GlobalMethod::Isres;
             else throw ArgumentError(arg.index, "--global is crs2 or isres, not " + quotedArgument(v));
         } else if (arg.is("--jobs")) {
-            a.threads = static_cast<unsigned>(std::min<std::uint64_t>(count(arg), 1024));
+            args.threads = static_cast<unsigned>(std::min<std::uint64_t>(count(arg), 1024));
         } else if (arg.is("--profiles")) {
             a.profiles = 1;
         } else if (arg.is("--no-profiles")) {
@@ -166,47 +155,69 @@ Arguments readArguments(const CommandLine& line) {
             a.force = true;
         } else if (arg.is("--templates")) {
             a.templates = arg.value;
+        } else if (arg.is("--shard")) {
+            args.shard = parseShard(arg.value);
+            if (!args.shard)
+                throw ArgumentError(arg.index, "--shard needs I/N, two whole numbers with 0 <= I < N <= " +
+                                                   std::to_string(maxShards) + ", not " + quotedArgument(arg.value));
+        } else if (arg.is("--partial")) {
+            if (!*arg.value) throw ArgumentError(arg.index, "--partial needs a file name");
+            args.partial = arg.value;
         }
     }
-    if (!a.network) throw ArgumentError(0, "no network given");
-    if (!a.data) throw ArgumentError(0, "no data given (--data FILE)");
-    if (!a.parameters && a.fit.empty()) throw ArgumentError(0, "nothing to fit: give --parameters FILE or --fit ID");
-    if (a.threads == 0) a.threads = std::max(1u, std::thread::hardware_concurrency());
-    return a;
+    if (!network) throw ArgumentError(0, "no network given");
+    if (a.data.empty()) throw ArgumentError(0, "no data given (--data FILE)");
+    if (a.parameters.empty() && a.fit.empty()) throw ArgumentError(0, "nothing to fit: give --parameters FILE or --fit ID");
+    auto at = [&](const char* name) {
+        for (const Argument& arg : line.arguments)
+            if (arg.is(name)) return arg.index;
+        return 0;
+    };
+    if (args.shard && args.partial.empty())
+        throw ArgumentError(at("--shard"), "--shard needs --partial FILE, where the shard's starts go");
+    if (!args.partial.empty() && !args.shard)
+        throw ArgumentError(at("--partial"), "--partial is the file of a shard: give --shard I/N too");
+    if (args.threads == 0) args.threads = std::max(1u, std::thread::hardware_concurrency());
+    return args;
 }
 
-// NETWORK without its folders and extension.
-std::string networkName(const std::string& path) {
-    std::string name = path.substr(path.rfind('/') == std::string::npos ? 0 : path.rfind('/') + 1);
-    const std::size_t dot = name.rfind('.');
-    if (dot != std::string::npos && dot > 0) name.erase(dot);
-    return name;
-}
-
-// The output folder made, or refused when it holds anything and --force is not given.
-void prepareFolder(const std::string& dir, bool force) {
-    struct stat info;
-    if (stat(dir.c_str(), &info) == 0) {
-        if (!S_ISDIR(info.st_mode)) throw Failure(FailureCause::Usage, "--out " + dir + " is not a folder");
-        if (force) return;
-        DIR* d = opendir(dir.c_str());
-        if (!d) throw Failure(FailureCause::Output, "cannot read the folder " + dir + ": " + std::strerror(errno));
-        bool empty = true;
-        while (const dirent* e = readdir(d))
-            if (std::strcmp(e->d_name, ".") != 0 && std::strcmp(e->d_name, "..") != 0) empty = false;
-        closedir(d);
-        if (!empty) throw Failure(FailureCause::Usage, "the folder " + dir + " is not empty; give --force to write into it");
-        return;
+// A shard makes its block of the starts as the whole fit makes them,
+// prints nothing, and its starts go to its partial file, which appears
+// only when whole.
+int runShard(const Arguments& args, const fit::FitJob& job, const fit::FitSetup& setup, std::ostream& err,
+             std::atomic<int>* stop) {
+    const ItemBlock block = shardBlock(args.job.starts, *args.shard);
+    fit::FitOptions options;
+    options.starts.starts = args.job.starts;
+    options.starts.seed = args.job.seed;
+    options.starts.local = args.job.local;
+    options.starts.global = args.job.global;
+    options.starts.threads = args.threads;
+    options.starts.begin = static_cast<std::size_t>(block.begin);
+    options.starts.end = static_cast<std::size_t>(block.end);
+    if (stop) stop->store(stochastic::Running);
+    const fit::FitStarts made = fit::runFitStarts(*setup.problem, options, stop);
+    if (stop) stop->store(stochastic::Idle);
+    bool interrupted = made.starts.size() < block.size();
+    for (const fit::StartResult& s : made.starts) interrupted = interrupted || s.result.interrupted;
+    if (interrupted) {
+        report(err, program, nullptr, nullptr, Severity::Note,
+               "interrupted: the shard's starts were not all made, and its partial file was not written");
+        err.flush();
+        return fitInterruptedStatus;
     }
-    if (mkdir(dir.c_str(), 0777) != 0)
-        throw Failure(FailureCause::Output, "cannot make the folder " + dir + ": " + std::strerror(errno));
-}
-
-template <class Write>
-void writeFile(const std::string& path, Write write) {
-    ReplacingFile file(path);
-    write(file.stream());
+    PartialHeader header;
+    header.program = fit::fitProgram;
+    header.build = quorvelVersion();
+    header.shard = *args.shard;
+    header.job = fit::fitJobText(job);
+    header.fingerprint = fit::fitJobFingerprint(header.job);
+    ReplacingFile file(args.partial);
+    PartialWriter writer(file.stream(), header);
+    for (const std::string& record : fit::fitShardRecords(made, setup.problem->counts())) writer.record(record);
+    writer.finish();
     file.commit();
+    return 0;
 }
 
 }  // namespace
@@ -223,95 +234,36 @@ int runFit(int argc, char** argv, std::ostream& out, std::ostream& err, std::ato
         return fitStatus(FailureCause::Usage);
     }
 
-    NetworkFile network(args.network);
-    std::optional<ConditionModel> base;
-    std::optional<Source> parameters, conditions, data;
+    fit::FitSetup setup(args.job.network);
     auto fail = [&](const char* where, const std::string& message, int status) {
         out.flush();
-        const Source* at = nullptr;
-        for (const Source* s : {&network.import.source, base ? base->network.get() : nullptr,
-                                parameters ? &*parameters : nullptr, conditions ? &*conditions : nullptr,
-                                data ? &*data : nullptr})
-            if (s && s->loaded() && where && s->contains(where)) at = s;
-        report(err, program, at, where, Severity::Error, message);
+        report(err, program, setup.holding(where), where, Severity::Error, message);
         return status;
     };
     try {
-        loadNetworkFile(network);
-        const std::string templates = findTemplateFolder(args.templates);
-        base.emplace(args.network);
-        buildConditionModel(*base, network.bytes, {}, templates);
-        const Node* top = base->document->first_node();
-
-        fit::FitInputs inputs;
-        inputs.networkPath = args.network;
-        inputs.bytes = network.bytes;
-        inputs.templates = templates;
-        if (args.parameters) {
-            parameters.emplace(args.parameters);
-            parameters->load();
-            inputs.parameters = fit::readParameterTable(*parameters, top);
-        }
-        for (const auto& [index, id] : args.fit) {
-            fit::FitParameter p;
-            try {
-                p = fit::fitOption(id, top);
-            } catch (const Failure& e) {
-                throw ArgumentError(index, e.what());
-            }
-            for (const fit::FitParameter& earlier : inputs.parameters)
-                if (earlier.sameValue(p))
-                    throw ArgumentError(index, "--fit \"" + id + "\" names the value of " + earlier.id + " again");
-            inputs.parameters.push_back(std::move(p));
-        }
-        std::size_t fitted = 0;
-        for (const fit::FitParameter& p : inputs.parameters) fitted += p.estimate;
-        if (fitted == 0) throw Failure(FailureCause::Usage, "nothing to fit: every parameter has estimate 0");
-        if (args.conditions) {
-            conditions.emplace(args.conditions);
-            conditions->load();
-            inputs.conditions = readConditionsTable(*conditions, top);
-        }
-        for (const auto& [index, value] : args.condition) {
-            try {
-                inputs.conditions.push_back(parseConditionOption(value, top));
-            } catch (const Failure& e) {
-                throw ArgumentError(index, e.what());
-            }
-        }
-        data.emplace(args.data);
-        data->load();
-        const MeasuredData measured = readMeasuredData(*data, top);
-        inputs.data = &measured;
-        inputs.dataSource = &*data;
-        inputs.scaled = args.scaled;
-        inputs.offset = args.offset;
-        const fit::SsaSimulator ssa(args.runs, args.seed);
-        const fit::OdeSimulator ode;
-        const fit::ExactSimulator exact;
-        const fit::MeanSimulator& simulator = args.simulator == "ode"     ? static_cast<const fit::MeanSimulator&>(ode)
-                                              : args.simulator == "exact" ? static_cast<const fit::MeanSimulator&>(exact)
-                                                                          : ssa;
-        inputs.simulator = &simulator;
-        const fit::FitProblem problem(std::move(inputs));
-
-        const std::string name = networkName(args.network);
-        const std::string dir = args.out.empty() ? name + "-fit" : args.out;
-        prepareFolder(dir, args.force);
+        // The files hashed before they are read, so that a shard's job
+        // names the bytes it fitted.
+        const fit::FitJob job = args.shard ? fit::describeFitJob(args.job) : fit::FitJob{};
+        fit::prepareFit(setup, args.job);
+        if (args.shard) return runShard(args, job, setup, err, stop);
+        const fit::FitProblem& problem = *setup.problem;
+        const fit::FitJobInputs& in = args.job;
+        fit::prepareFolder(setup.dir, in.force);
 
         fit::FitOptions fitOptions;
-        fitOptions.starts.starts = args.starts;
-        fitOptions.starts.seed = args.seed;
-        fitOptions.starts.local = args.local;
-        fitOptions.starts.global = args.global;
+        fitOptions.starts.starts = in.starts;
+        fitOptions.starts.seed = in.seed;
+        fitOptions.starts.local = in.local;
+        fitOptions.starts.global = in.global;
         fitOptions.starts.threads = args.threads;
-        fitOptions.profiles = args.profiles < 0 ? fitted < 10 : args.profiles == 1;
-        out << program << ": " << args.network << ": " << measured.measurements.size() << " measurements of "
+        fitOptions.profiles = setup.profiles;
+        const MeasuredData& measured = *setup.measured;
+        out << program << ": " << in.network << ": " << measured.measurements.size() << " measurements of "
             << measured.observables.size() << " observables in " << problem.conditionIds().size() << " conditions, "
-            << fitted << " fitted parameters; simulator " << simulator.name()
-            << (args.simulator == "ssa" ? " (" + std::to_string(args.runs) + " runs, seed " + std::to_string(args.seed) + ")" : "")
-            << ", " << args.starts << " starts (" << fit::methodName(args.local)
-            << (args.global == fit::GlobalMethod::None ? "" : std::string(" after ") + fit::methodName(args.global))
+            << setup.fitted << " fitted parameters; simulator " << problem.inputs().simulator->name()
+            << (in.simulator == "ssa" ? " (" + std::to_string(in.runs) + " runs, seed " + std::to_string(in.seed) + ")" : "")
+            << ", " << in.starts << " starts (" << fit::methodName(in.local)
+            << (in.global == fit::GlobalMethod::None ? "" : std::string(" after ") + fit::methodName(in.global))
             << ") on " << args.threads << " threads\n";
         out.flush();
 
@@ -320,24 +272,12 @@ int runFit(int argc, char** argv, std::ostream& out, std::ostream& err, std::ato
         const bool interrupted = result.interrupted;
         if (stop) stop->store(stochastic::Idle);
 
-        writeFile(dir + "/parameters.tsv", [&](std::ostream& s) { fit::writeParametersTable(s, problem, result); });
-        writeFile(dir + "/starts.tsv", [&](std::ostream& s) { fit::writeStartsTable(s, problem, result); });
-        writeFile(dir + "/" + name + "-fitted.xgmml", [&](std::ostream& s) { s << fit::fittedNetwork(problem, result.best); });
         fit::writeSummary(out, problem, result);
         for (const std::string& note : result.notes)
             report(err, program, nullptr, nullptr, Severity::Note, "an evaluation failed and counts as infinite: " + note);
         out.flush();
-        fit::PlotContext plots;
-        plots.network = name;
-        const std::vector<fit::ConditionCurve> curves = problem.curves(result.best, 101, nullptr);
-        for (const char* extension : {".svg", ".png"}) {
-            fit::plotWaterfall(plots, dir + "/waterfall" + extension, result.starts);
-            fit::plotFit(plots, dir + "/fit" + extension, problem, curves, result.bestEvaluation);
-            if (!result.profiles.empty())
-                fit::plotProfiles(plots, dir + "/profiles" + extension, problem, result.profiles, result.bestValue);
-        }
-        out << "wrote " << dir << "/: parameters.tsv, starts.tsv, " << name << "-fitted.xgmml, waterfall, fit"
-            << (result.profiles.empty() ? "" : ", profiles") << " (.svg, .png)\n";
+        fit::writeFitFolder(setup.dir, setup.name, problem, result);
+        out << fit::folderListing(setup.dir, setup.name, result) << '\n';
         out.flush();
         if (!out) return fail(nullptr, "cannot write the summary", fitStatus(FailureCause::Output));
         if (interrupted) {

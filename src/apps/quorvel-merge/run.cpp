@@ -10,6 +10,7 @@
 #include "apps/quorvel-merge/exit_status.h"
 #include "base/parallel_each.h"
 #include "apps/quorvel-merge/verify_merge.h"
+#include "apps/quorvel-merge/fit_merge.h"
 #include "base/command_line.h"
 #include "base/diagnostic.h"
 #include "base/failed_output.h"
@@ -17,6 +18,7 @@
 #include "base/partial_file.h"
 #include "base/printable.h"
 #include "base/version.h"
+#include "fit/fit_job.h"
 #include "verify/answer/verify_job.h"
 
 namespace quorvel {
@@ -27,8 +29,9 @@ constexpr const char* program = "quorvel-merge";
 const ProgramText text{
     program,
     "Usage: quorvel-merge PARTIAL...\n",
-    "Joins the partial files of a job's shards (quorvel-verify --shard I/N --partial FILE)\n"
-    "into the job's answers, CSV and plots, as the same job on one machine gives them.\n",
+    "Joins the partial files of a job's shards (quorvel-verify or quorvel-fit --shard I/N\n"
+    "--partial FILE) into the job's answers, CSV and plots, or the fit's folder, as the\n"
+    "same job on one machine gives them.\n",
     "  PARTIAL           the partial files, one per shard, in any order\n",
     "Exit status: 0 merged, every query answered, 1 usage, 2 a file cannot be read,\n"
     "3 the partial files are refused (cut off, a shard missing or given twice, shards\n"
@@ -73,6 +76,12 @@ int runMerge(int argc, char** argv, std::ostream& out, std::ostream& err) {
         partials.resize(paths.size());
         parallelEach(paths.size(), [&](std::size_t i) { readPartial(partials[i], paths[i]); });
         orderShards(partials, quorvelVersion());
+        if (partials.front().header.program == fit::fitProgram) {
+            mergeFit(partials, out, err, inputsRead);
+            out.flush();
+            if (!out) return fail(nullptr, "cannot write the summary", mergeStatus(FailureCause::Output));
+            return 0;
+        }
         if (partials.front().header.program != verify::verifyProgram)
             throw Failure(FailureCause::Content,
                           "a partial of " + printable(partials.front().header.program) + "'s job, which this build cannot merge",
@@ -86,6 +95,8 @@ int runMerge(int argc, char** argv, std::ostream& out, std::ostream& err) {
             return fail(nullptr, message, mergeStatus(FailureCause::Output));
         }
         return answers.notExact ? mergeNotExactStatus : 0;
+    } catch (const ArgumentError& e) {
+        return fail(nullptr, e.what(), mergeStatus(FailureCause::Content));
     } catch (const Failure& e) {
         const bool refused = e.cause() == FailureCause::Content && !inputsRead;
         return fail(e.where(), e.what(), refused ? mergeRefusedStatus : mergeStatus(e.cause()));

@@ -1,0 +1,20 @@
+// quorvel-fit's shards merged: the job's files read again (refused when
+// their bytes are not those the shards read), the starts taken from the
+// shards, and the fit finished from them as one machine finishes it: the
+// best start polished, the profiles made here, the output folder written
+// hidden and put in place when whole.
+#pragma once
+
+#include <ostream>
+#include <vector>
+
+#include "base/partial_file.h"
+
+namespace quorvel {
+
+// `partials` in shard order (orderShards). `inputsRead` is set once the
+// job's files are read and checked, after which a Content failure is
+// theirs rather than the partials'. Throws Failure or ArgumentError.
+void mergeFit(const std::vector<PartialFile>& partials, std::ostream& out, std::ostream& err, bool& inputsRead);
+
+}  // namespace quorvel

@@ -1,0 +1,292 @@
+#include "fit/fit_job.h"
+
+#include "base/failure.h"
+#include "base/json_text.h"
+#include "base/printable.h"
+#include "base/sha256.h"
+#include "base/source.h"
+#include "base/version.h"
+
+namespace quorvel::fit {
+namespace {
+
+void key(std::string& out, const char* name) {
+    out += out.size() > 1 ? ",\"" : "\"";
+    out += name;
+    out += "\":";
+}
+
+std::string digest(const std::string& path) {
+    if (path.empty()) return {};
+    Source file(path);
+    file.load();
+    Sha256 hash;
+    hash.add(file.data(), file.size());
+    return hash.hex();
+}
+
+void appendStrings(std::string& out, const std::vector<std::string>& list) {
+    out += '[';
+    for (std::size_t i = 0; i < list.size(); ++i) {
+        if (i) out += ',';
+        appendJsonString(out, list[i]);
+    }
+    out += ']';
+}
+
+std::vector<std::string> readStrings(JsonReader& r) {
+    std::vector<std::string> list;
+    r.beginArray();
+    while (r.nextItem()) list.push_back(r.string());
+    return list;
+}
+
+std::vector<std::pair<int, std::string>> unplaced(const std::vector<std::string>& list) {
+    std::vector<std::pair<int, std::string>> out;
+    for (const std::string& s : list) out.emplace_back(0, s);
+    return out;
+}
+
+std::vector<std::string> texts(const std::vector<std::pair<int, std::string>>& list) {
+    std::vector<std::string> out;
+    for (const auto& item : list) out.push_back(item.second);
+    return out;
+}
+
+[[noreturn]] void refuse(std::string_view record, const std::string& message) {
+    throw Failure(FailureCause::Content, message, record.data());
+}
+
+}  // namespace
+
+FitJob describeFitJob(const FitJobInputs& inputs) {
+    FitJob job;
+    job.inputs = inputs;
+    job.networkHash = digest(inputs.network);
+    job.parametersHash = digest(inputs.parameters);
+    job.conditionsHash = digest(inputs.conditions);
+    job.dataHash = digest(inputs.data);
+    return job;
+}
+
+std::string fitJobText(const FitJob& job) {
+    const FitJobInputs& in = job.inputs;
+    std::string out = "{";
+    const std::pair<const char*, const std::string*> strings[] = {
+        {"network", &in.network},         {"network-sha256", &job.networkHash},
+        {"parameters", &in.parameters},   {"parameters-sha256", &job.parametersHash},
+        {"conditions", &in.conditions},   {"conditions-sha256", &job.conditionsHash},
+        {"data", &in.data},               {"data-sha256", &job.dataHash},
+        {"simulator", &in.simulator},     {"out", &in.out},
+        {"templates", &in.templates}};
+    for (const auto& [name, value] : strings) {
+        key(out, name);
+        appendJsonString(out, *value);
+    }
+    key(out, "fit");
+    appendStrings(out, texts(in.fit));
+    key(out, "condition");
+    appendStrings(out, texts(in.condition));
+    key(out, "scale");
+    appendStrings(out, in.scaled);
+    key(out, "offset");
+    appendStrings(out, in.offset);
+    key(out, "runs");
+    appendJsonCount(out, in.runs);
+    key(out, "seed");
+    appendJsonCount(out, in.seed);
+    key(out, "starts");
+    appendJsonCount(out, in.starts);
+    key(out, "local");
+    appendJsonString(out, methodName(in.local));
+    key(out, "global");
+    appendJsonString(out, methodName(in.global));
+    key(out, "profiles");
+    appendJsonString(out, in.profiles < 0 ? "auto" : in.profiles ? "yes" : "no");
+    key(out, "force");
+    out += in.force ? "true" : "false";
+    out += '}';
+    return out;
+}
+
+FitJob readFitJob(std::string_view text) {
+    JsonReader r(text.data(), text.data() + text.size());
+    FitJob job;
+    FitJobInputs& in = job.inputs;
+    unsigned seen = 0;
+    r.beginObject();
+    std::string_view k;
+    while (r.nextKey(k)) {
+        ++seen;
+        if (k == "network") in.network = r.string();
+        else if (k == "network-sha256") job.networkHash = r.string();
+        else if (k == "parameters") in.parameters = r.string();
+        else if (k == "parameters-sha256") job.parametersHash = r.string();
+        else if (k == "conditions") in.conditions = r.string();
+        else if (k == "conditions-sha256") job.conditionsHash = r.string();
+        else if (k == "data") in.data = r.string();
+        else if (k == "data-sha256") job.dataHash = r.string();
+        else if (k == "simulator") {
+            in.simulator = r.string();
+            if (in.simulator != "ssa" && in.simulator != "ode" && in.simulator != "exact") r.fail("expected ssa, ode or exact");
+        } else if (k == "out") in.out = r.string();
+        else if (k == "templates") in.templates = r.string();
+        else if (k == "fit") in.fit = unplaced(readStrings(r));
+        else if (k == "condition") in.condition = unplaced(readStrings(r));
+        else if (k == "scale") in.scaled = readStrings(r);
+        else if (k == "offset") in.offset = readStrings(r);
+        else if (k == "runs") in.runs = r.count();
+        else if (k == "seed") in.seed = r.count();
+        else if (k == "starts") in.starts = static_cast<std::size_t>(r.count());
+        else if (k == "local") {
+            const std::string v = r.string();
+            if (v != "sbplx" && v != "bobyqa") r.fail("expected sbplx or bobyqa");
+            in.local = v == "bobyqa" ? LocalMethod::Bobyqa : LocalMethod::Sbplx;
+        } else if (k == "global") {
+            const std::string v = r.string();
+            if (v != "none" && v != "crs2" && v != "isres") r.fail("expected none, crs2 or isres");
+            in.global = v == "crs2" ? GlobalMethod::Crs2 : v == "isres" ? GlobalMethod::Isres : GlobalMethod::None;
+        } else if (k == "profiles") {
+            const std::string v = r.string();
+            if (v != "auto" && v != "yes" && v != "no") r.fail("expected auto, yes or no");
+            in.profiles = v == "auto" ? -1 : v == "yes";
+        } else if (k == "force") {
+            const std::string_view v = r.value();
+            if (v != "true" && v != "false") r.fail("expected true or false");
+            in.force = v == "true";
+        } else {
+            --seen, r.value();
+        }
+    }
+    r.finish();
+    if (seen != 22) throw Failure(FailureCause::Content, "the job lacks some of its keys", text.data());
+    if (in.starts == 0) throw Failure(FailureCause::Content, "a fit of no starts", text.data());
+    return job;
+}
+
+std::string fitJobFingerprint(const std::string& text) {
+    Sha256 hash;
+    hash.add(fitProgram);
+    hash.add("\n", 1);
+    hash.add(quorvelVersion());
+    hash.add("\n", 1);
+    hash.add(text);
+    return hash.hex();
+}
+
+void checkFitJobFiles(const FitJob& job) {
+    const std::pair<const std::string*, const std::string*> files[] = {{&job.inputs.network, &job.networkHash},
+                                                                       {&job.inputs.parameters, &job.parametersHash},
+                                                                       {&job.inputs.conditions, &job.conditionsHash},
+                                                                       {&job.inputs.data, &job.dataHash}};
+    for (const auto& [path, hash] : files)
+        if (digest(*path) != *hash)
+            throw Failure(FailureCause::Content, printable(*path) +
+                                                     " is not the file the shards read: its bytes have changed since "
+                                                     "(their SHA-256 was " + *hash + ")");
+}
+
+std::vector<std::string> fitShardRecords(const FitStarts& made, const EvaluationCounts& counts) {
+    std::vector<std::string> records;
+    for (const StartResult& s : made.starts) {
+        std::string line = "{\"start\":";
+        appendJsonCount(line, s.index);
+        line += ",\"value\":";
+        appendJsonNumber(line, s.result.value);
+        line += ",\"evaluations\":";
+        appendJsonCount(line, s.result.evaluations);
+        line += ",\"status\":";
+        appendJsonString(line, s.result.status);
+        line += ",\"seconds\":";
+        appendJsonNumber(line, s.seconds);
+        line += ",\"best-at\":";
+        appendJsonNumber(line, s.bestAt);
+        line += ",\"x\":[";
+        for (std::size_t i = 0; i < s.result.x.size(); ++i) {
+            if (i) line += ',';
+            appendJsonNumber(line, s.result.x[i]);
+        }
+        line += "]}";
+        records.push_back(std::move(line));
+    }
+    std::string line = "{\"evaluations\":";
+    appendJsonCount(line, counts.evaluations.load());
+    line += ",\"failures\":";
+    appendJsonCount(line, counts.failures.load());
+    line += ",\"simulator-ns\":";
+    appendJsonCount(line, counts.simulatorNanos.load());
+    line += ",\"conversion-ns\":";
+    appendJsonCount(line, counts.conversionNanos.load());
+    line += ",\"notes\":";
+    appendStrings(line, made.notes);
+    line += '}';
+    records.push_back(std::move(line));
+    return records;
+}
+
+FitShardPart readFitShard(const Shard& shard, std::size_t starts, const std::vector<std::string_view>& records,
+                          const char* file) {
+    const ItemBlock block = shardBlock(starts, shard);
+    FitShardPart part;
+    bool counted = false;
+    for (const std::string_view& text : records) {
+        if (counted) refuse(text, "a record after the shard's counts, which end it");
+        JsonReader r(text.data(), text.data() + text.size());
+        r.beginObject();
+        std::string_view k;
+        std::string_view first;
+        if (!r.nextKey(first)) refuse(text, "an empty record");
+        if (first == "start") {
+            StartResult s;
+            s.index = static_cast<std::size_t>(r.count());
+            const std::uint64_t next = block.begin + part.made.starts.size();
+            if (s.index != next) {
+                if (next >= block.end) refuse(text, "start " + std::to_string(s.index) + " beyond the block of its shard");
+                refuse(text, "start " + std::to_string(s.index) + " where start " + std::to_string(next) + " comes next");
+            }
+            unsigned seen = 1;
+            while (r.nextKey(k)) {
+                ++seen;
+                if (k == "value") s.result.value = r.number();
+                else if (k == "evaluations") s.result.evaluations = r.count();
+                else if (k == "status") s.result.status = r.string();
+                else if (k == "seconds") s.seconds = r.number();
+                else if (k == "best-at") s.bestAt = r.number();
+                else if (k == "x") {
+                    r.beginArray();
+                    while (r.nextItem()) s.result.x.push_back(r.number());
+                } else {
+                    --seen, r.value();
+                }
+            }
+            r.finish();
+            if (seen != 7) refuse(text, "a start needs its value, evaluations, status, seconds, best-at and x");
+            part.made.starts.push_back(std::move(s));
+        } else if (first == "evaluations") {
+            if (block.begin + part.made.starts.size() != block.end)
+                refuse(text, "the shard's counts before the last start of its block, " + std::to_string(block.end - 1));
+            part.evaluations = r.count();
+            unsigned seen = 1;
+            while (r.nextKey(k)) {
+                ++seen;
+                if (k == "failures") part.failures = r.count();
+                else if (k == "simulator-ns") part.simulatorNanos = r.count();
+                else if (k == "conversion-ns") part.conversionNanos = r.count();
+                else if (k == "notes") part.made.notes = readStrings(r);
+                else --seen, r.value();
+            }
+            r.finish();
+            if (seen != 5) refuse(text, "the shard's counts need evaluations, failures, simulator-ns, conversion-ns and notes");
+            counted = true;
+        } else {
+            refuse(text, "a record that is neither a start nor the shard's counts");
+        }
+    }
+    if (!counted) {
+        if (records.empty()) throw Failure(FailureCause::Content, "a fit's shard without its records", file);
+        refuse(records.back(), "the shard's records end without its counts");
+    }
+    return part;
+}
+
+}  // namespace quorvel::fit

@@ -1,0 +1,57 @@
+// quorvel-fit's job as its shards describe it in their partial files
+// (base/partial_file.h), and the records of its starts: each shard makes
+// its block of the starts (base/shard.h), and the merge finishes the fit
+// from all of them as one machine would. The threads are left out of the
+// job: they never change an output.
+#pragma once
+
+#include <chrono>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "base/shard.h"
+#include "fit/fit_problem.h"
+#include "fit/fit_run.h"
+#include "fit/fit_setup.h"
+
+namespace quorvel::fit {
+
+constexpr const char* fitProgram = "quorvel-fit";
+
+struct FitJob {
+    FitJobInputs inputs;
+    // SHA-256 of each input file's bytes; empty for a table not given.
+    std::string networkHash, parametersHash, conditionsHash, dataHash;
+};
+
+// The job of a fit with these inputs, the files hashed as they are now.
+// Throws Failure (CannotOpen, CannotRead) for a file that cannot be read.
+FitJob describeFitJob(const FitJobInputs& inputs);
+
+// The job as one JSON object, its keys in a fixed order.
+std::string fitJobText(const FitJob& job);
+// Reads it back; throws Failure (Content) placed in `text`.
+FitJob readFitJob(std::string_view text);
+// SHA-256 of the program, the build and the job's text.
+std::string fitJobFingerprint(const std::string& text);
+
+// Throws Failure (Content) when a file of the job is not the one the shards read.
+void checkFitJobFiles(const FitJob& job);
+
+// A shard's records: one per start of its block, in order, then one of its
+// evaluation counts and the causes of its failed evaluations.
+std::vector<std::string> fitShardRecords(const FitStarts& made, const EvaluationCounts& counts);
+
+struct FitShardPart {
+    FitStarts made;  // each start's `start` left empty: the merge draws them again
+    std::uint64_t evaluations = 0, failures = 0, simulatorNanos = 0, conversionNanos = 0;
+};
+
+// Refuses (Content, placed in the record) records that are not those of
+// shard `shard` of a fit of `starts` starts; `file` is the partial's first
+// byte, for a file without records.
+FitShardPart readFitShard(const Shard& shard, std::size_t starts, const std::vector<std::string_view>& records,
+                          const char* file);
+
+}  // namespace quorvel::fit
