@@ -14,7 +14,7 @@ namespace quorvel {
 
 // `partials` in shard order (orderShards). `inputsRead` is set once the
 // job's files are read and checked, after which a Content failure is
-// theirs rather than the partials'. Throws Failure or ArgumentError.
+// theirs rather than the partials'. Throws Failure.
 void mergeFit(const std::vector<PartialFile>& partials, std::ostream& out, std::ostream& err, bool& inputsRead);
 
 }  // namespace quorvel

@@ -95,8 +95,6 @@ int runMerge(int argc, char** argv, std::ostream& out, std::ostream& err) {
             return fail(nullptr, message, mergeStatus(FailureCause::Output));
         }
         return answers.notExact ? mergeNotExactStatus : 0;
-    } catch (const ArgumentError& e) {
-        return fail(nullptr, e.what(), mergeStatus(FailureCause::Content));
     } catch (const Failure& e) {
         const bool refused = e.cause() == FailureCause::Content && !inputsRead;
         return fail(e.where(), e.what(), refused ? mergeRefusedStatus : mergeStatus(e.cause()));
