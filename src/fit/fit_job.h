@@ -10,8 +10,10 @@
 #include <string_view>
 #include <vector>
 
+#include "base/partial_file.h"
 #include "base/shard.h"
 #include "fit/fit_problem.h"
+#include "fit/profile_likelihood.h"
 #include "fit/fit_run.h"
 #include "fit/fit_setup.h"
 
@@ -23,6 +25,11 @@ struct FitJob {
     FitJobInputs inputs;
     // SHA-256 of each input file's bytes; empty for a table not given.
     std::string networkHash, parametersHash, conditionsHash, dataHash;
+    // A job of profile walks (the second stage): the folder of the first
+    // stage's partial files, the SHA-256 of their bytes in shard order,
+    // and the number of walks. Empty and 0 for a job of starts.
+    std::string startsFrom, startsHash;
+    std::uint64_t walks = 0;
 };
 
 // The job of a fit with these inputs, the files hashed as they are now.
@@ -45,6 +52,7 @@ std::vector<std::string> fitShardRecords(const FitStarts& made, const Evaluation
 
 struct FitShardPart {
     FitStarts made;  // each start's `start` left empty: the merge draws them again
+    std::vector<ProfileWalk> walks;
     std::uint64_t evaluations = 0, failures = 0, simulatorNanos = 0, conversionNanos = 0;
 };
 
@@ -53,5 +61,30 @@ struct FitShardPart {
 // byte, for a file without records.
 FitShardPart readFitShard(const Shard& shard, std::size_t starts, const std::vector<std::string_view>& records,
                           const char* file);
+
+// A second-stage shard's records: one per walk of its block, then its counts.
+std::vector<std::string> walkShardRecords(const std::vector<ProfileWalk>& walks, std::size_t first,
+                                          const std::vector<std::string>& notes, const EvaluationCounts& counts);
+// Refuses records that are not those of shard `shard` of `walks` walks.
+FitShardPart readWalkShard(const Shard& shard, std::size_t walks, const std::vector<std::string_view>& records,
+                           const char* file);
+
+// The first stage's partial files in `folder` (every *.partial), checked
+// as the merge checks them, in shard order, each read whole; and the
+// SHA-256 of their bytes in that order. Refuses (Content) a folder whose
+// partials are not every shard of `job`'s starts.
+struct StartsFolder {
+    std::vector<PartialFile> partials;
+    std::vector<FitShardPart> parts;
+    std::string hash;
+};
+void readStartsFolder(StartsFolder& into, const std::string& folder, const FitJob& job);
+
+// The starts of every shard in start order, their points drawn again, the
+// shards' counts added to the problem's; the causes of failed evaluations
+// each once, in shard order. Refuses a start of another number of
+// parameters than the problem's.
+FitStarts gatherStarts(const FitProblem& problem, const FitJobInputs& inputs, std::vector<FitShardPart>& parts,
+                       const std::vector<PartialFile>& partials);
 
 }  // namespace quorvel::fit

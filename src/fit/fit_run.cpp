@@ -70,8 +70,33 @@ FitStarts runFitStarts(const FitProblem& problem, const FitOptions& options, con
     return made;
 }
 
-FitResult finishFit(const FitProblem& problem, const FitOptions& options, FitStarts made,
-                    std::chrono::steady_clock::time_point begin, const std::atomic<int>* stop) {
+namespace {
+
+// The runs' means are steps in the parameters, where a simplex may
+// settle early: a fresh search from the best, while it still gains.
+void repolish(const Objective& objective, const Box& box, const FitOptions& options, FitResult& result,
+              const std::atomic<int>* stop) {
+    for (int round = 0; round < 3 && !result.interrupted; ++round) {
+        const LocalResult r =
+            polish(objective, box, result.best, options.starts.local, GlobalMethod::None, options.starts.budget, stop);
+        if (r.interrupted) result.interrupted = true;
+        if (!(r.value < result.bestValue - 1e-3)) break;
+        result.best = r.x;
+        result.bestValue = r.value;
+    }
+}
+
+ProfileOptions profileOptions(const FitOptions& options) {
+    ProfileOptions p;
+    p.local = options.starts.local;
+    p.threads = options.starts.threads;
+    return p;
+}
+
+}  // namespace
+
+FitResult bestOfStarts(const FitProblem& problem, const FitOptions& options, FitStarts made,
+                       const std::atomic<int>* stop) {
     FitResult result;
     result.notes = std::move(made.notes);
     NotedObjective noted(problem, result.notes);
@@ -99,24 +124,34 @@ FitResult finishFit(const FitProblem& problem, const FitOptions& options, FitSta
     for (const StartResult& s : result.starts)
         if (s.result.value <= result.bestValue + 0.1) ++result.reachedBest;
     result.startsBest = result.bestValue;
-    // The runs' means are steps in the parameters, where a simplex may
-    // settle early: a fresh search from the best, while it still gains.
-    auto repolish = [&]() {
-        for (int round = 0; round < 3 && !result.interrupted; ++round) {
-            const LocalResult r = polish(objective, box, result.best, options.starts.local, GlobalMethod::None,
-                                         options.starts.budget, stop);
-            if (r.interrupted) result.interrupted = true;
-            if (!(r.value < result.bestValue - 1e-3)) break;
-            result.best = r.x;
-            result.bestValue = r.value;
-        }
-    };
-    repolish();
-    ProfileOptions profileOptions;
-    profileOptions.local = options.starts.local;
-    profileOptions.threads = options.starts.threads;
+    repolish(objective, box, options, result, stop);
+    return result;
+}
+
+std::vector<ProfileWalk> runProfileWalks(const FitProblem& problem, const FitOptions& options, FitResult& result,
+                                         const ItemBlock& block, const std::atomic<int>* stop) {
+    NotedObjective noted(problem, result.notes);
+    const Objective objective = noted.objective();
+    const Box box{problem.lowerScaled(), problem.upperScaled()};
+    const ProfileOptions profile = profileOptions(options);
+    std::vector<ProfileWalk> walks(block.size());
+    parallelFor(walks.size(), options.starts.threads, [&](std::size_t k) {
+        walks[k] = walkProfile(objective, box, result.best, result.bestValue, block.begin + k, profile, stop);
+    });
+    return walks;
+}
+
+void finishProfiles(const FitProblem& problem, const FitOptions& options, FitResult& result,
+                    const std::vector<ProfileWalk>* walks, std::chrono::steady_clock::time_point begin,
+                    const std::atomic<int>* stop) {
+    NotedObjective noted(problem, result.notes);
+    const Objective objective = noted.objective();
+    const Box box{problem.lowerScaled(), problem.upperScaled()};
+    const ProfileOptions profile = profileOptions(options);
     for (int pass = 0; pass < 2 && options.profiles && !result.interrupted; ++pass) {
-        result.profiles = profileLikelihood(objective, box, result.best, result.bestValue, profileOptions, stop);
+        result.profiles = pass == 0 && walks
+                              ? assembleProfiles(result.best, result.bestValue, *walks)
+                              : profileLikelihood(objective, box, result.best, result.bestValue, profile, stop);
         const Profile* better = nullptr;
         for (const Profile& p : result.profiles) {
             if (p.interrupted) result.interrupted = true;
@@ -127,13 +162,19 @@ FitResult finishFit(const FitProblem& problem, const FitOptions& options, FitSta
         if (!better || pass == 1 || result.interrupted) break;
         result.best = better->lowestPoint;
         result.bestValue = better->lowest;
-        repolish();
+        repolish(objective, box, options, result, stop);
         result.profilesRedone = true;
     }
     // A profile cut short bounds nothing: none rather than intervals that look open.
     if (result.interrupted) result.profiles.clear();
     result.bestEvaluation = problem.evaluate(result.best, nullptr);
     result.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - begin).count();
+}
+
+FitResult finishFit(const FitProblem& problem, const FitOptions& options, FitStarts made,
+                    std::chrono::steady_clock::time_point begin, const std::atomic<int>* stop) {
+    FitResult result = bestOfStarts(problem, options, std::move(made), stop);
+    finishProfiles(problem, options, result, nullptr, begin, stop);
     return result;
 }
 

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "base/shard.h"
 #include "fit/fit_plots.h"
 #include "fit/fit_problem.h"
 #include "fit/optimiser.h"
@@ -44,6 +45,24 @@ struct FitStarts {
     std::vector<std::string> notes;
 };
 FitStarts runFitStarts(const FitProblem& problem, const FitOptions& options, const std::atomic<int>* stop);
+
+// The best of the starts (the first in index order of the least value),
+// polished: all the profiles need. Throws Failure only when no start could
+// evaluate any point.
+FitResult bestOfStarts(const FitProblem& problem, const FitOptions& options, FitStarts made,
+                       const std::atomic<int>* stop);
+
+// The profile walks of `block` (profile_likelihood.h) around the result's
+// best; failed evaluations' causes go to its notes.
+std::vector<ProfileWalk> runProfileWalks(const FitProblem& problem, const FitOptions& options, FitResult& result,
+                                         const ItemBlock& block, const std::atomic<int>* stop);
+
+// The profiles around the best (with options.profiles), from `walks` when
+// given (every walk, made elsewhere) or made here; from a better fit a
+// profile finds they are made again here. Then the best's evaluation.
+void finishProfiles(const FitProblem& problem, const FitOptions& options, FitResult& result,
+                    const std::vector<ProfileWalk>* walks, std::chrono::steady_clock::time_point begin,
+                    const std::atomic<int>* stop);
 
 // The fit from its starts on: the best of them (the first in index order
 // of the least value), polished, the profiles around it. Throws Failure

@@ -6,13 +6,7 @@
 namespace quorvel::fit {
 namespace {
 
-struct Side {
-    std::vector<ProfilePoint> points;  // in walking order
-    std::vector<std::vector<double>> at;  // each point's every parameter
-    double end = 0;
-    bool open = false;
-    bool interrupted = false;
-};
+using Side = ProfileWalk;
 
 Side walk(const Objective& objective, const Box& box, const std::vector<double>& best, double bestValue,
           std::size_t i, int direction, const ProfileOptions& options, const std::atomic<int>* stop) {
@@ -95,13 +89,23 @@ Side walk(const Objective& objective, const Box& box, const std::vector<double>&
 
 }  // namespace
 
+ProfileWalk walkProfile(const Objective& objective, const Box& box, const std::vector<double>& best, double bestValue,
+                        std::size_t task, const ProfileOptions& options, const std::atomic<int>* stop) {
+    return walk(objective, box, best, bestValue, task / 2, task % 2 ? 1 : -1, options, stop);
+}
+
 std::vector<Profile> profileLikelihood(const Objective& objective, const Box& box, const std::vector<double>& best,
                                        double bestValue, const ProfileOptions& options, const std::atomic<int>* stop) {
-    const std::size_t n = best.size();
-    std::vector<Side> sides(2 * n);
-    parallelFor(2 * n, options.threads, [&](std::size_t task) {
-        sides[task] = walk(objective, box, best, bestValue, task / 2, task % 2 ? 1 : -1, options, stop);
+    std::vector<Side> sides(profileWalks(best.size()));
+    parallelFor(sides.size(), options.threads, [&](std::size_t task) {
+        sides[task] = walkProfile(objective, box, best, bestValue, task, options, stop);
     });
+    return assembleProfiles(best, bestValue, sides);
+}
+
+std::vector<Profile> assembleProfiles(const std::vector<double>& best, double bestValue,
+                                      const std::vector<ProfileWalk>& sides) {
+    const std::size_t n = best.size();
     std::vector<Profile> profiles(n);
     for (std::size_t i = 0; i < n; ++i) {
         Profile& p = profiles[i];

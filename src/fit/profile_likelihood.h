@@ -35,7 +35,27 @@ struct ProfileOptions {
     std::size_t maxSteps = 30;  // per side
 };
 
-// One profile per coordinate of `best`, in order.
+// One walk of a profile: walk 2i steps parameter i down from the best fit,
+// walk 2i + 1 up. Each depends on the best fit and its own steps only, so
+// the walks can be made anywhere, in any order.
+struct ProfileWalk {
+    std::vector<ProfilePoint> points;     // in walking order
+    std::vector<std::vector<double>> at;  // each point's every parameter
+    double end = 0;
+    bool open = false;
+    bool interrupted = false;
+};
+
+inline std::size_t profileWalks(std::size_t parameters) { return 2 * parameters; }
+
+ProfileWalk walkProfile(const Objective& objective, const Box& box, const std::vector<double>& best, double bestValue,
+                        std::size_t walk, const ProfileOptions& options, const std::atomic<int>* stop);
+
+// The profiles from every walk, in order.
+std::vector<Profile> assembleProfiles(const std::vector<double>& best, double bestValue,
+                                      const std::vector<ProfileWalk>& walks);
+
+// One profile per coordinate of `best`, in order: every walk, then assembleProfiles.
 std::vector<Profile> profileLikelihood(const Objective& objective, const Box& box, const std::vector<double>& best,
                                        double bestValue, const ProfileOptions& options, const std::atomic<int>* stop);
 

@@ -36,7 +36,7 @@ const ProgramText text{
     "       [--conditions CONDITIONS.tsv] [--condition NAME:CHANGES]... [--scale OBS] [--offset OBS]\n"
     "       [--simulator ssa|ode|exact] [--runs N] [--seed S] [--starts N] [--local sbplx|bobyqa]\n"
     "       [--global crs2|isres] [-j N] [--profiles|--no-profiles] [--out DIR] [--force]\n"
-    "       [--shard I/N --partial FILE]\n",
+    "       [--shard I/N --partial FILE [--starts-from DIR]]\n",
     "Fits the network's parameters to measured time courses by maximum likelihood\n"
     "and tells, by profile likelihood, how well the data determine each.\n",
     "  NETWORK.xgmml     the network (2.x, or a 3.x export, imported in memory)\n",
@@ -74,6 +74,8 @@ const std::vector<OptionSpec> options = {
     {"--shard", nullptr, "I/N", "make only shard I's block (0 <= I < N) of the starts, for\n"
                                 "quorvel-merge to finish the fit from (docs/cluster.md)"},
     {"--partial", nullptr, "FILE", "the shard's partial file (needed with --shard)"},
+    {"--starts-from", nullptr, "DIR", "with --shard: make shard I's block of the profile walks instead,\n"
+                                      "from the best of the starts' partial files in DIR"},
 };
 
 struct Arguments {
@@ -81,6 +83,7 @@ struct Arguments {
     unsigned threads = 0;
     std::optional<Shard> shard;
     std::string partial;
+    std::string startsFrom;
 };
 
 std::uint64_t count(const Argument& a) {
@@ -163,6 +166,9 @@ Arguments readArguments(const CommandLine& line) {
         } else if (arg.is("--partial")) {
             if (!*arg.value) throw ArgumentError(arg.index, "--partial needs a file name");
             args.partial = arg.value;
+        } else if (arg.is("--starts-from")) {
+            if (!*arg.value) throw ArgumentError(arg.index, "--starts-from needs a folder");
+            args.startsFrom = arg.value;
         }
     }
     if (!network) throw ArgumentError(0, "no network given");
@@ -177,8 +183,28 @@ Arguments readArguments(const CommandLine& line) {
         throw ArgumentError(at("--shard"), "--shard needs --partial FILE, where the shard's starts go");
     if (!args.partial.empty() && !args.shard)
         throw ArgumentError(at("--partial"), "--partial is the file of a shard: give --shard I/N too");
+    if (!args.startsFrom.empty() && !args.shard)
+        throw ArgumentError(at("--starts-from"), "--starts-from makes a shard of the profiles: give --shard I/N too");
+    if (!args.startsFrom.empty() && a.profiles == 0)
+        throw ArgumentError(at("--starts-from"), "--starts-from makes a shard of the profiles, and --no-profiles asks for none");
     if (args.threads == 0) args.threads = std::max(1u, std::thread::hardware_concurrency());
     return args;
+}
+
+// The shard's partial file, whole or not at all.
+int writePartial(const Arguments& args, const fit::FitJob& job, const std::vector<std::string>& records) {
+    PartialHeader header;
+    header.program = fit::fitProgram;
+    header.build = quorvelVersion();
+    header.shard = *args.shard;
+    header.job = fit::fitJobText(job);
+    header.fingerprint = fit::fitJobFingerprint(header.job);
+    ReplacingFile file(args.partial);
+    PartialWriter writer(file.stream(), header);
+    for (const std::string& record : records) writer.record(record);
+    writer.finish();
+    file.commit();
+    return 0;
 }
 
 // A shard makes its block of the starts as the whole fit makes them,
@@ -206,18 +232,55 @@ int runShard(const Arguments& args, const fit::FitJob& job, const fit::FitSetup&
         err.flush();
         return fitInterruptedStatus;
     }
-    PartialHeader header;
-    header.program = fit::fitProgram;
-    header.build = quorvelVersion();
-    header.shard = *args.shard;
-    header.job = fit::fitJobText(job);
-    header.fingerprint = fit::fitJobFingerprint(header.job);
-    ReplacingFile file(args.partial);
-    PartialWriter writer(file.stream(), header);
-    for (const std::string& record : fit::fitShardRecords(made, setup.problem->counts())) writer.record(record);
-    writer.finish();
-    file.commit();
-    return 0;
+    return writePartial(args, job, fit::fitShardRecords(made, setup.problem->counts()));
+}
+
+// A shard of the second stage: the best of the first stage's starts,
+// polished as the merge polishes it, then its block of the profile walks.
+int runWalkShard(const Arguments& args, fit::FitJob& job, const fit::FitSetup& setup, std::ostream& err,
+                 std::atomic<int>* stop) {
+    if (!setup.profiles)
+        throw Failure(FailureCause::Usage, "--starts-from makes a shard of the profiles, and this fit has none "
+                                           "(more than 9 parameters: give --profiles)");
+    fit::StartsFolder starts;
+    fit::readStartsFolder(starts, args.startsFrom, job);
+    job.startsFrom = args.startsFrom;
+    job.startsHash = starts.hash;
+    const fit::FitProblem& problem = *setup.problem;
+    fit::FitOptions options;
+    options.starts.starts = args.job.starts;
+    options.starts.seed = args.job.seed;
+    options.starts.local = args.job.local;
+    options.starts.global = args.job.global;
+    options.starts.threads = args.threads;
+    options.profiles = true;
+    if (stop) stop->store(stochastic::Running);
+    fit::FitStarts made = fit::gatherStarts(problem, args.job, starts.parts, starts.partials);
+    // The shard counts its own evaluations: the starts' are their shards'.
+    const fit::EvaluationCounts& counts = problem.counts();
+    const std::uint64_t before[] = {counts.evaluations, counts.failures, counts.simulatorNanos, counts.conversionNanos};
+    const std::size_t notesBefore = made.notes.size();
+    fit::FitResult best = fit::bestOfStarts(problem, options, std::move(made), stop);
+    job.walks = fit::profileWalks(best.best.size());
+    const ItemBlock block = shardBlock(job.walks, *args.shard);
+    std::vector<fit::ProfileWalk> walks;
+    if (!best.interrupted) walks = fit::runProfileWalks(problem, options, best, block, stop);
+    if (stop) stop->store(stochastic::Idle);
+    bool interrupted = best.interrupted;
+    for (const fit::ProfileWalk& w : walks) interrupted = interrupted || w.interrupted;
+    if (interrupted) {
+        report(err, program, nullptr, nullptr, Severity::Note,
+               "interrupted: the shard's walks were not all made, and its partial file was not written");
+        err.flush();
+        return fitInterruptedStatus;
+    }
+    const std::vector<std::string> notes(best.notes.begin() + static_cast<std::ptrdiff_t>(notesBefore), best.notes.end());
+    fit::EvaluationCounts own;
+    own.evaluations = counts.evaluations - before[0];
+    own.failures = counts.failures - before[1];
+    own.simulatorNanos = counts.simulatorNanos - before[2];
+    own.conversionNanos = counts.conversionNanos - before[3];
+    return writePartial(args, job, fit::walkShardRecords(walks, block.begin, notes, own));
 }
 
 }  // namespace
@@ -243,8 +306,9 @@ int runFit(int argc, char** argv, std::ostream& out, std::ostream& err, std::ato
     try {
         // The files hashed before they are read, so that a shard's job
         // names the bytes it fitted.
-        const fit::FitJob job = args.shard ? fit::describeFitJob(args.job) : fit::FitJob{};
+        fit::FitJob job = args.shard ? fit::describeFitJob(args.job) : fit::FitJob{};
         fit::prepareFit(setup, args.job);
+        if (args.shard && !args.startsFrom.empty()) return runWalkShard(args, job, setup, err, stop);
         if (args.shard) return runShard(args, job, setup, err, stop);
         const fit::FitProblem& problem = *setup.problem;
         const fit::FitJobInputs& in = args.job;

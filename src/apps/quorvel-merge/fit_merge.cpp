@@ -22,11 +22,23 @@ void mergeFit(const std::vector<PartialFile>& partials, std::ostream& out, std::
         throw Failure(FailureCause::Content, "the fingerprint is not that of the job this header describes",
                       first.fingerprintAt);
 
+    // A job of starts, or of profile walks whose starts are the first
+    // stage's partials, read again and held to the bytes the walks read.
+    const bool walks = !job.startsFrom.empty();
     std::vector<fit::FitShardPart> parts(partials.size());
     parallelEach(partials.size(), [&](std::size_t i) {
-        parts[i] = fit::readFitShard(partials[i].header.shard, job.inputs.starts, partials[i].records,
-                                     partials[i].source->data());
+        const PartialFile& p = partials[i];
+        parts[i] = walks ? fit::readWalkShard(p.header.shard, job.walks, p.records, p.source->data())
+                         : fit::readFitShard(p.header.shard, job.inputs.starts, p.records, p.source->data());
     });
+    fit::StartsFolder starts;
+    if (walks) {
+        fit::readStartsFolder(starts, job.startsFrom, job);
+        if (starts.hash != job.startsHash)
+            throw Failure(FailureCause::Content,
+                          "the starts' partial files in " + job.startsFrom +
+                              " are not those the profile walks started from: their bytes have changed since");
+    }
 
     fit::checkFitJobFiles(job);
     inputsRead = true;
@@ -37,34 +49,9 @@ void mergeFit(const std::vector<PartialFile>& partials, std::ostream& out, std::
     // is refused before their time is spent.
     fit::HiddenFolder hidden(setup.dir, job.inputs.force);
 
-    const fit::Box box{problem.lowerScaled(), problem.upperScaled()};
-    const std::vector<std::vector<double>> points = fit::latinHypercube(box, job.inputs.starts, job.inputs.seed);
-    fit::FitStarts made;
-    std::vector<std::string> seen;
-    fit::EvaluationCounts& counts = problem.counts();
-    for (std::size_t i = 0; i < parts.size(); ++i) {
-        fit::FitShardPart& part = parts[i];
-        for (fit::StartResult& s : part.made.starts) {
-            if (s.result.x.size() != box.lower.size())
-                throw Failure(FailureCause::Content,
-                              "start " + std::to_string(s.index) + " has " + std::to_string(s.result.x.size()) +
-                                  " parameter values, where the fit has " + std::to_string(box.lower.size()),
-                              partials[i].source->data());
-            s.start = points[s.index];
-            made.starts.push_back(std::move(s));
-        }
-        for (std::string& note : part.made.notes) made.notes.push_back(std::move(note));
-        counts.evaluations.fetch_add(part.evaluations);
-        counts.failures.fetch_add(part.failures);
-        counts.simulatorNanos.fetch_add(part.simulatorNanos);
-        counts.conversionNanos.fetch_add(part.conversionNanos);
-    }
-    // Each cause once, in shard order.
-    std::vector<std::string> notes;
-    for (std::string& note : made.notes)
-        if (std::find(notes.begin(), notes.end(), note) == notes.end()) notes.push_back(std::move(note));
-    made.notes = std::move(notes);
-
+    const fit::FitStarts made =
+        walks ? fit::gatherStarts(problem, job.inputs, starts.parts, starts.partials)
+              : fit::gatherStarts(problem, job.inputs, parts, partials);
     fit::FitOptions options;
     options.starts.starts = job.inputs.starts;
     options.starts.seed = job.inputs.seed;
@@ -72,7 +59,28 @@ void mergeFit(const std::vector<PartialFile>& partials, std::ostream& out, std::
     options.starts.global = job.inputs.global;
     options.starts.threads = std::max(1u, std::thread::hardware_concurrency());
     options.profiles = setup.profiles;
-    const fit::FitResult result = fit::finishFit(problem, options, std::move(made), begin, nullptr);
+    fit::FitResult result = fit::bestOfStarts(problem, options, made, nullptr);
+    std::vector<fit::ProfileWalk> allWalks;
+    if (walks) {
+        if (job.walks != fit::profileWalks(result.best.size()))
+            throw Failure(FailureCause::Content, "a job of " + std::to_string(job.walks) + " profile walks, where the fit has " +
+                                                     std::to_string(fit::profileWalks(result.best.size())),
+                          first.source->data());
+        for (fit::FitShardPart& part : parts) {
+            for (fit::ProfileWalk& w : part.walks) allWalks.push_back(std::move(w));
+            part.made.starts.clear();
+        }
+        const fit::FitStarts walkNotes = fit::gatherStarts(problem, job.inputs, parts, partials);
+        for (const std::string& note : walkNotes.notes)
+            if (std::find(result.notes.begin(), result.notes.end(), note) == result.notes.end())
+                result.notes.push_back(note);
+        for (const fit::ProfileWalk& w : allWalks)
+            for (const std::vector<double>& at : w.at)
+                if (at.size() != result.best.size())
+                    throw Failure(FailureCause::Content, "a profile point of another number of parameters than the fit's",
+                                  first.source->data());
+    }
+    fit::finishProfiles(problem, options, result, walks ? &allWalks : nullptr, begin, nullptr);
 
     fit::writeFitFolder(hidden.path(), setup.name, problem, result);
     hidden.publish();
