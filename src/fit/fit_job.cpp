@@ -418,7 +418,8 @@ FitShardPart readWalkShard(const Shard& shard, std::size_t walks, const std::vec
     return part;
 }
 
-void readStartsFolder(StartsFolder& into, const std::string& folder, const FitJob& job) {
+StartsFolder readStartsFolder(std::vector<PartialFile>& partials, const std::string& folder, const FitJob& job) {
+    StartsFolder into;
     std::vector<std::string> names;
     if (DIR* d = opendir(folder.c_str())) {
         while (const dirent* e = readdir(d)) {
@@ -433,16 +434,16 @@ void readStartsFolder(StartsFolder& into, const std::string& folder, const FitJo
     if (names.empty())
         throw Failure(FailureCause::Content, "the folder " + folder + " holds no partial file of the starts");
     std::sort(names.begin(), names.end());
-    into.partials.resize(names.size());
-    for (std::size_t i = 0; i < names.size(); ++i) readPartial(into.partials[i], names[i]);
-    orderShards(into.partials, quorvelVersion());
+    partials.resize(names.size());
+    for (std::size_t i = 0; i < names.size(); ++i) readPartial(partials[i], names[i]);
+    orderShards(partials, quorvelVersion());
     FitJob starts = job;
     starts.startsFrom.clear();
     starts.startsHash.clear();
     starts.walks = 0;
     const std::string text = fitJobText(starts);
     Sha256 hash;
-    for (const PartialFile& p : into.partials) {
+    for (const PartialFile& p : partials) {
         if (p.header.program != fitProgram || p.header.job != text)
             throw Failure(FailureCause::Content,
                           "not a partial of this fit's starts: its job differs (other input files or options)",
@@ -450,10 +451,11 @@ void readStartsFolder(StartsFolder& into, const std::string& folder, const FitJo
         hash.add(p.source->data(), p.source->size());
     }
     into.hash = hash.hex();
-    into.parts.resize(into.partials.size());
-    for (std::size_t i = 0; i < into.partials.size(); ++i)
-        into.parts[i] = readFitShard(into.partials[i].header.shard, job.inputs.starts, into.partials[i].records,
-                                     into.partials[i].source->data());
+    into.parts.resize(partials.size());
+    for (std::size_t i = 0; i < partials.size(); ++i)
+        into.parts[i] = readFitShard(partials[i].header.shard, job.inputs.starts, partials[i].records,
+                                     partials[i].source->data());
+    return into;
 }
 
 FitStarts gatherStarts(const FitProblem& problem, const FitJobInputs& inputs, std::vector<FitShardPart>& parts,

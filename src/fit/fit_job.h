@@ -69,16 +69,16 @@ std::vector<std::string> walkShardRecords(const std::vector<ProfileWalk>& walks,
 FitShardPart readWalkShard(const Shard& shard, std::size_t walks, const std::vector<std::string_view>& records,
                            const char* file);
 
-// The first stage's partial files in `folder` (every *.partial), checked
-// as the merge checks them, in shard order, each read whole; and the
-// SHA-256 of their bytes in that order. Refuses (Content) a folder whose
-// partials are not every shard of `job`'s starts.
+// The first stage's partial files in `folder` (every *.partial) read into
+// `partials` (the caller's, so that a failure's place outlives the throw),
+// checked as the merge checks them, put in shard order, their records
+// read; and the SHA-256 of their bytes in that order. Refuses (Content) a
+// folder whose partials are not every shard of `job`'s starts.
 struct StartsFolder {
-    std::vector<PartialFile> partials;
     std::vector<FitShardPart> parts;
     std::string hash;
 };
-void readStartsFolder(StartsFolder& into, const std::string& folder, const FitJob& job);
+StartsFolder readStartsFolder(std::vector<PartialFile>& partials, const std::string& folder, const FitJob& job);
 
 // The starts of every shard in start order, their points drawn again, the
 // shards' counts added to the problem's; the causes of failed evaluations

@@ -32,6 +32,8 @@ const Source* FitSetup::holding(const char* where) const {
                                    data ? &*data : nullptr};
     for (const Source* s : files)
         if (s && s->loaded() && where && s->contains(where)) at = s;
+    for (const PartialFile& p : starts)
+        if (p.source && p.source->loaded() && where && p.source->contains(where)) at = p.source.get();
     return at;
 }
 

@@ -10,6 +10,7 @@
 #include <utility>
 #include <vector>
 
+#include "base/partial_file.h"
 #include "base/source.h"
 #include "experiment/condition_model.h"
 #include "experiment/measured_data.h"
@@ -55,6 +56,7 @@ struct FitSetup {
     std::string name;        // the network's file name without folders and extension
     std::string dir;         // the output folder
     bool profiles = false;   // as decided from the option and the number fitted
+    std::vector<PartialFile> starts;  // a shard of the profile walks: the starts' partial files
 
     // The loaded file that holds `where`, or null.
     const Source* holding(const char* where) const;

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
-# quorvel-fit's starts split into shards and merged: the folder the merge
-# writes is the one-machine fit's, byte for byte, for every N (N above the
-# starts too, where shards have none) and each kind of fit; the seconds
+# quorvel-fit's starts split into shards and merged, and its profile walks
+# as a second stage of shards: the folder the merge writes is the
+# one-machine fit's, byte for byte, for every N (N above the starts or the
+# walks too, where shards have none) and each kind of fit; the seconds
 # column of starts.tsv, a measured time, is the one exception, as it is
 # between two runs on one machine. And the merge refuses, naming the file
 # and writing nothing, every set of partials that is not one whole fit.
@@ -57,6 +58,25 @@ profiles|1 2 3 7|--fit e1.k --fit e2.k --runs 30 --starts 5 --seed 3
 bobyqa without profiles|2 9|--fit e1.k --fit e2.k --runs 20 --starts 4 --local bobyqa --no-profiles
 ode|3|--fit e1.k --simulator ode --starts 3
 CASES
+
+# Two stages: N1 shards of the starts, then N2 shards of the profile walks
+# (two per fitted parameter) from the starts' folder, merged.
+words=(net.xgmml --data data.tsv --fit e1.k --fit e2.k --runs 30 --starts 5 --seed 3 --out profiles.merged)
+for ns in "2 3" "1 1" "3 3" "2 5"; do
+  read -r n1 n2 <<< "$ns"
+  d="two.$n1.$n2"
+  shard_fit "$d/starts" "$n1" 1 "${words[@]}"
+  rm -f "$d/starts"/out-*
+  mkdir -p "$d/walks"
+  for ((i = 0; i < n2; i++)); do
+    "$fit" "${words[@]}" -j 2 --shard "$i/$n2" --partial "$d/walks/$i.partial" --starts-from "$d/starts" > "$d/out" 2>&1 ||
+      bad "walk shard $i/$n2 of $d: status $?: $(cat "$d/out")"
+    [ -s "$d/out" ] && bad "walk shard $i/$n2 of $d printed: $(cat "$d/out")"
+  done
+  "$merge" "$d"/walks/*.partial > "$d/merged" 2>&1 || { bad "$d: merge status $?: $(cat "$d/merged")"; continue; }
+  same_folder profiles.one profiles.merged "$n1 shards of the starts, $n2 of the walks"
+  rm -rf profiles.merged
+done
 ls -A | grep -q '^\.' && bad "a hidden folder or file is left: $(ls -A)"
 
 # GNU parallel's recipe, where it is installed.
@@ -87,6 +107,12 @@ run_refusal "a shard twice" "$p/shard-2.partial:1:1: error: shard 2 of 3 given t
 run_refusal "another seed" "other/shard-1.partial:1:.*: error: a shard of another job" "$p/shard-0.partial" other/shard-1.partial "$p/shard-2.partial"
 run_refusal "cut off" "cut/cut.partial:.*: error: cut off" "$p/shard-0.partial" cut/cut.partial "$p/shard-2.partial"
 run_refusal "a forged start" "forged.partial:2:1: error: start 1 where start 0 comes next" forged.partial "$p"/shard-{1,2}.partial
+cp two.2.3/starts/shard-0.partial starts.orig
+sed -i '2s/"evaluations":[0-9]*/"evaluations":1/' two.2.3/starts/shard-0.partial
+run_refusal "the starts changed under the walks" "not those the profile walks started from" two.2.3/walks/*.partial
+mv starts.orig two.2.3/starts/shard-0.partial
+mkdir -p mixed && cp two.2.3/walks/* mixed/ && cp two.3.3/walks/1.partial mixed/1.partial
+run_refusal "walks from other starts" "mixed/1.partial:1:.*: error: a shard of another job" mixed/*.partial
 cp data.tsv data.orig && echo '12	5.9' >> data.tsv
 run_refusal "the data changed" "data.tsv is not the file the shards read" "$p"/shard-*.partial
 mv data.orig data.tsv
@@ -110,7 +136,13 @@ done <<'CASES'
 index not below count|argument 6: error: --shard needs I/N|--shard 3/3 --partial p
 no partial|--shard needs --partial FILE|--shard 0/2
 partial alone|--partial is the file of a shard|--partial p
+starts-from without a shard|--starts-from makes a shard of the profiles: give --shard|--starts-from two.2.3/starts
+starts-from without profiles|and --no-profiles asks for none|--no-profiles --shard 0/2 --partial p --starts-from two.2.3/starts
 CASES
+# A folder of another fit's starts, refused before any walk is made.
+"$fit" net.xgmml --data data.tsv --fit e1.k --shard 0/2 --partial p --starts-from two.2.3/starts > cli.out 2> cli.err; status=$?
+[ "$status" = 4 ] || bad "another fit's starts: status $status, not 4"
+grep -q "two.2.3/starts/shard-0.partial:1:.*: error: not a partial of this fit's starts" cli.err || bad "another fit's starts: $(cat cli.err)"
 [ -e p ] && bad "a refused shard wrote its partial"
 
 [ "$failed" = 0 ] && echo "ok: fit shards merge to the one-machine fit's folder, and what is not one fit is refused"

@@ -237,13 +237,12 @@ int runShard(const Arguments& args, const fit::FitJob& job, const fit::FitSetup&
 
 // A shard of the second stage: the best of the first stage's starts,
 // polished as the merge polishes it, then its block of the profile walks.
-int runWalkShard(const Arguments& args, fit::FitJob& job, const fit::FitSetup& setup, std::ostream& err,
+int runWalkShard(const Arguments& args, fit::FitJob& job, fit::FitSetup& setup, std::ostream& err,
                  std::atomic<int>* stop) {
     if (!setup.profiles)
         throw Failure(FailureCause::Usage, "--starts-from makes a shard of the profiles, and this fit has none "
                                            "(more than 9 parameters: give --profiles)");
-    fit::StartsFolder starts;
-    fit::readStartsFolder(starts, args.startsFrom, job);
+    fit::StartsFolder starts = fit::readStartsFolder(setup.starts, args.startsFrom, job);
     job.startsFrom = args.startsFrom;
     job.startsHash = starts.hash;
     const fit::FitProblem& problem = *setup.problem;
@@ -255,7 +254,7 @@ int runWalkShard(const Arguments& args, fit::FitJob& job, const fit::FitSetup& s
     options.starts.threads = args.threads;
     options.profiles = true;
     if (stop) stop->store(stochastic::Running);
-    fit::FitStarts made = fit::gatherStarts(problem, args.job, starts.parts, starts.partials);
+    fit::FitStarts made = fit::gatherStarts(problem, args.job, starts.parts, setup.starts);
     // The shard counts its own evaluations: the starts' are their shards'.
     const fit::EvaluationCounts& counts = problem.counts();
     const std::uint64_t before[] = {counts.evaluations, counts.failures, counts.simulatorNanos, counts.conversionNanos};

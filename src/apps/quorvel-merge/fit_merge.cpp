@@ -14,7 +14,8 @@
 
 namespace quorvel {
 
-void mergeFit(const std::vector<PartialFile>& partials, std::ostream& out, std::ostream& err, bool& inputsRead) {
+void mergeFit(const std::vector<PartialFile>& partials, std::ostream& out, std::ostream& err,
+              std::vector<PartialFile>& starts, bool& inputsRead) {
     const auto begin = std::chrono::steady_clock::now();
     const PartialFile& first = partials.front();
     const fit::FitJob job = fit::readFitJob(first.header.job);
@@ -31,10 +32,10 @@ void mergeFit(const std::vector<PartialFile>& partials, std::ostream& out, std::
         parts[i] = walks ? fit::readWalkShard(p.header.shard, job.walks, p.records, p.source->data())
                          : fit::readFitShard(p.header.shard, job.inputs.starts, p.records, p.source->data());
     });
-    fit::StartsFolder starts;
+    fit::StartsFolder folder;
     if (walks) {
-        fit::readStartsFolder(starts, job.startsFrom, job);
-        if (starts.hash != job.startsHash)
+        folder = fit::readStartsFolder(starts, job.startsFrom, job);
+        if (folder.hash != job.startsHash)
             throw Failure(FailureCause::Content,
                           "the starts' partial files in " + job.startsFrom +
                               " are not those the profile walks started from: their bytes have changed since");
@@ -50,7 +51,7 @@ void mergeFit(const std::vector<PartialFile>& partials, std::ostream& out, std::
     fit::HiddenFolder hidden(setup.dir, job.inputs.force);
 
     const fit::FitStarts made =
-        walks ? fit::gatherStarts(problem, job.inputs, starts.parts, starts.partials)
+        walks ? fit::gatherStarts(problem, job.inputs, folder.parts, starts)
               : fit::gatherStarts(problem, job.inputs, parts, partials);
     fit::FitOptions options;
     options.starts.starts = job.inputs.starts;

@@ -12,9 +12,12 @@
 
 namespace quorvel {
 
-// `partials` in shard order (orderShards). `inputsRead` is set once the
+// `partials` in shard order (orderShards). For the merge of profile walks,
+// `starts` gets the first stage's partial files as they are read, so that
+// the caller can place a failure in them. `inputsRead` is set once the
 // job's files are read and checked, after which a Content failure is
 // theirs rather than the partials'. Throws Failure.
-void mergeFit(const std::vector<PartialFile>& partials, std::ostream& out, std::ostream& err, bool& inputsRead);
+void mergeFit(const std::vector<PartialFile>& partials, std::ostream& out, std::ostream& err,
+              std::vector<PartialFile>& starts, bool& inputsRead);
 
 }  // namespace quorvel

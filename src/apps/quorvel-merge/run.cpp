@@ -60,13 +60,15 @@ int runMerge(int argc, char** argv, std::ostream& out, std::ostream& err) {
     }
 
     std::vector<PartialFile> partials;
+    std::vector<PartialFile> starts;  // a fit's first stage, under its second
     std::vector<std::unique_ptr<Source>> inputs;
     bool inputsRead = false;
     auto fail = [&](const char* where, const std::string& message, int status) {
         out.flush();
         const Source* at = nullptr;
-        for (const PartialFile& p : partials)
-            if (p.source && p.source->loaded() && p.source->contains(where)) at = p.source.get();
+        for (const std::vector<PartialFile>* list : {&partials, &starts})
+            for (const PartialFile& p : *list)
+                if (p.source && p.source->loaded() && p.source->contains(where)) at = p.source.get();
         for (const auto& input : inputs)
             if (input->contains(where)) at = input.get();
         report(err, program, at, where, Severity::Error, out ? message : message + withdrawOutput(out, "list of answers"));
@@ -77,7 +79,7 @@ int runMerge(int argc, char** argv, std::ostream& out, std::ostream& err) {
         parallelEach(paths.size(), [&](std::size_t i) { readPartial(partials[i], paths[i]); });
         orderShards(partials, quorvelVersion());
         if (partials.front().header.program == fit::fitProgram) {
-            mergeFit(partials, out, err, inputsRead);
+            mergeFit(partials, out, err, starts, inputsRead);
             out.flush();
             if (!out) return fail(nullptr, "cannot write the summary", mergeStatus(FailureCause::Output));
             return 0;
