@@ -20,6 +20,7 @@
 #include "base/version.h"
 #include "fit/fit_folder.h"
 #include "fit/fit_job.h"
+#include "fit/fit_records.h"
 #include "fit/fit_problem.h"
 #include "fit/fit_run.h"
 #include "fit/fit_setup.h"

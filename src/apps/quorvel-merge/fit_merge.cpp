@@ -9,6 +9,7 @@
 #include "base/parallel_each.h"
 #include "fit/fit_folder.h"
 #include "fit/fit_job.h"
+#include "fit/fit_records.h"
 #include "fit/fit_run.h"
 #include "fit/fit_setup.h"
 
