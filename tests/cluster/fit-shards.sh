@@ -10,7 +10,8 @@
 set -uo pipefail
 fit=$(readlink -f "$1") merge=$(readlink -f "$2") source_dir=$(readlink -f "$3")
 work=$(mktemp -d "${TMPDIR:-/tmp}/quorvel-fit-shards.XXXXXX") || exit 2
-trap 'rm -rf "$work"' EXIT
+pid=
+trap '[ -n "$pid" ] && kill "$pid" 2>/dev/null; rm -rf "$work"' EXIT
 cd "$work" || exit 2
 failed=0
 bad() { echo "FAIL $*"; failed=1; }
@@ -144,6 +145,19 @@ CASES
 [ "$status" = 4 ] || bad "another fit's starts: status $status, not 4"
 grep -q "two.2.3/starts/shard-0.partial:1:.*: error: not a partial of this fit's starts" cli.err || bad "another fit's starts: $(cat cli.err)"
 [ -e p ] && bad "a refused shard wrote its partial"
+
+# Ctrl-C ends a shard with status 130 and no partial file.
+"$fit" net.xgmml --data data.tsv --fit e1.k --fit e2.k --runs 500 --starts 1000 -j 1 --shard 0/2 --partial stopped.partial \
+  > stopped.out 2> stopped.err &
+pid=$!
+sleep 2
+kill -INT "$pid"
+wait "$pid"
+status=$?
+pid=
+[ "$status" = 130 ] || bad "Ctrl-C in a shard: status $status, not 130: $(cat stopped.err)"
+grep -q "its partial file was not written" stopped.err || bad "Ctrl-C in a shard: $(cat stopped.err)"
+[ -e stopped.partial ] && bad "Ctrl-C in a shard: a partial file written"
 
 [ "$failed" = 0 ] && echo "ok: fit shards merge to the one-machine fit's folder, and what is not one fit is refused"
 exit "$failed"
