@@ -63,7 +63,7 @@ CASES
 # Two stages: N1 shards of the starts, then N2 shards of the profile walks
 # (two per fitted parameter) from the starts' folder, merged.
 words=(net.xgmml --data data.tsv --fit e1.k --fit e2.k --runs 30 --starts 5 --seed 3 --out profiles.merged)
-for ns in "2 3" "1 1" "3 3" "2 5"; do
+for ns in "2 3" "1 5" "3 3"; do
   read -r n1 n2 <<< "$ns"
   d="two.$n1.$n2"
   shard_fit "$d/starts" "$n1" 1 "${words[@]}"
