@@ -126,6 +126,14 @@ mkdir profiles.merged && echo keep > profiles.merged/notes
 [ "$status" = 1 ] || bad "a folder not empty: status $status, not 1"
 grep -q "the folder profiles.merged is not empty; give --force" full.err || bad "a folder not empty: $(cat full.err)"
 [ "$(ls -A profiles.merged)" = notes ] || bad "a folder not empty: it was changed: $(ls -A profiles.merged)"
+# With the fit's --force, the files are put into it, beside what it held.
+force=(net.xgmml --data data.tsv --fit e1.k --runs 20 --starts 2 --no-profiles)
+"$fit" "${force[@]}" --out force.one > /dev/null 2>&1 || bad "the --force fit on one machine: status $?"
+shard_fit forced 2 1 "${force[@]}" --out profiles.merged --force
+"$merge" forced/shard-*.partial > forced.out 2>&1 || bad "--force: merge status $?: $(cat forced.out)"
+[ "$(cat profiles.merged/notes)" = keep ] || bad "--force: what the folder held is lost"
+rm profiles.merged/notes
+same_folder force.one profiles.merged "--force"
 
 # The shard's own command line.
 while IFS='|' read -r name want args; do
