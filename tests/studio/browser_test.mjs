@@ -224,6 +224,20 @@ try {
   }));
   check(moved.was.length === 6 && JSON.stringify(moved.now) === JSON.stringify(moved.was) && moved.left > 0,
     'the runs\' colours follow the drawing when it is zoomed and panned', JSON.stringify(moved));
+  // Zoomed far in, a node is filled in place rather than from a sprite.
+  const close = await page.evaluate(() => new Promise((resolve) => {
+    const cy = window.studio.cy;
+    const erk = cy.getElementById('n-4');
+    const was = window.shownColour(erk);
+    const view = { zoom: cy.zoom(), pan: { ...cy.pan() } };
+    cy.one('render', () => requestAnimationFrame(() => {
+      const seen = { was, now: window.shownColour(erk), width: erk.renderedOuterWidth() };
+      cy.viewport(view);
+      resolve(seen);
+    }));
+    cy.zoom({ level: cy.zoom() * 6, renderedPosition: erk.renderedPosition() });
+  }));
+  check(close.was === close.now && close.width > 256, 'a node zoomed far in keeps its colour', JSON.stringify(close));
   const clicked = await page.evaluate(() => {
     const node = window.studio.cy.getElementById('n-4');
     node.select();

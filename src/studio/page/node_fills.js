@@ -35,17 +35,21 @@ export function nodeFills(cy) {
 
   // Each fill is drawn once per outline, size, colour and zoom into a
   // sprite; a frame copies a sprite per node. Copying pixels costs a
-  // fraction of filling a thousand outlines.
-  let sprites = new Map(), spriteScale = 0;
+  // fraction of filling a thousand outlines. Nodes of many sizes would need
+  // many sprites: past a budget of pixels the rest are filled in place,
+  // slower but in bounded memory.
+  const spriteBudget = 8 * 1024 * 1024;
+  let sprites = new Map(), spriteScale = 0, spritePixels = 0;
   function sprite(node, colour, scale) {
-    if (scale !== spriteScale) { sprites = new Map(); spriteScale = scale; }
+    if (scale !== spriteScale) { sprites = new Map(); spriteScale = scale; spritePixels = 0; }
     const width = node.width() + 2 * node.padding(), height = node.height() + 2 * node.padding();
     const key = `${renderer.getNodeShape(node)} ${width} ${height} ${node.pstyle('corner-radius').strValue} ${colour}`;
     let made = sprites.get(key);
     if (made) return made;
     const w = Math.ceil(width * scale) + 2, h = Math.ceil(height * scale) + 2;
     // Zoomed far in a node is large and few are seen: fill those in place.
-    if (w * h > 256 * 256) return null;
+    if (w * h > 256 * 256 || spritePixels + w * h > spriteBudget) return null;
+    spritePixels += w * h;
     made = document.createElement('canvas');
     made.width = w;
     made.height = h;
@@ -74,10 +78,11 @@ export function nodeFills(cy) {
       if (!node.visible()) continue;
       const p = node.position();
       const x = (p.x * zoom + pan.x) * ratio, y = (p.y * zoom + pan.y) * ratio;
+      const halfW = (node.outerWidth() * scale) / 2, halfH = (node.outerHeight() * scale) / 2;
+      if (x + halfW < 0 || y + halfH < 0 || x - halfW > width || y - halfH > height) continue;
       const image = sprite(node, colour, scale);
       if (image) {
-        const left = Math.round(x - image.width / 2), top = Math.round(y - image.height / 2);
-        if (left < width && top < height && left + image.width > 0 && top + image.height > 0) context.drawImage(image, left, top);
+        context.drawImage(image, Math.round(x - image.width / 2), Math.round(y - image.height / 2));
       } else {
         context.setTransform(scale, 0, 0, scale, x, y);
         outline(context, node, 0, 0);
