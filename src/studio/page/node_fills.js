@@ -1,8 +1,8 @@
 // The colours of the runs, painted on a canvas of our own beneath the
 // drawing's. Recolouring a node in cytoscape.js restyles it and redraws
 // every node and edge of the network, 30 to 50 ms for a thousand of each
-// with software drawing; here a frame copies one small ready-made picture
-// per node, a few ms. The nodes painted are drawn by cytoscape.js with a
+// with software drawing; here a frame copies a small ready-made picture
+// to each node, a few ms. The nodes painted are drawn by cytoscape.js with a
 // transparent body (the class `painted`), so their borders, labels and
 // selection stay its own, drawn over the colour. An edge that passes under
 // a painted node shows through it.
@@ -43,8 +43,8 @@ export function nodeFills(cy) {
   function sprite(node, colour, scale) {
     if (scale !== spriteScale) { sprites = new Map(); spriteScale = scale; spritePixels = 0; }
     const width = node.width() + 2 * node.padding(), height = node.height() + 2 * node.padding();
-    const key = `${renderer.getNodeShape(node)} ${width} ${height} ${node.pstyle('corner-radius').strValue} ${colour}`;
-    let made = sprites.get(key);
+    const kind = `${renderer.getNodeShape(node)} ${width} ${height} ${node.pstyle('corner-radius').strValue} ${colour}`;
+    let made = sprites.get(kind);
     if (made) return made;
     const w = Math.ceil(width * scale) + 2, h = Math.ceil(height * scale) + 2;
     // Zoomed far in a node is large and few are seen: fill those in place.
@@ -58,7 +58,7 @@ export function nodeFills(cy) {
     outline(c, node, 0, 0);
     c.fillStyle = colour;
     c.fill();
-    sprites.set(key, made);
+    sprites.set(kind, made);
     return made;
   }
 
@@ -109,7 +109,6 @@ export function nodeFills(cy) {
       paint();
     },
     colour(node) { return colours.get(node); },
-    canvas,
   };
   cy.scratch(key, fills);
   return fills;
