@@ -106,6 +106,18 @@ async function newPage() {
   page.setDefaultTimeout(wait);
   await page.setViewport({ width: 1400, height: 900 });
   page.on('pageerror', (e) => check(false, 'no error on the page', e.message));
+  // The colour a node shows: the runs' fill painted beneath it, read back
+  // from that canvas at the node's centre, or its own colour before any run.
+  await page.evaluateOnNewDocument(() => {
+    window.shownColour = (node) => {
+      const fills = node.cy().container().querySelector('canvas[data-layer="node-fills"]');
+      if (!fills || !node.hasClass('painted')) return node.style('background-color');
+      const ratio = fills.width / fills.getBoundingClientRect().width;
+      const p = node.renderedPosition();
+      const [r, g, b, a] = fills.getContext('2d').getImageData(Math.floor(p.x * ratio), Math.floor(p.y * ratio), 1, 1).data;
+      return a === 255 ? `rgb(${r},${g},${b})` : `none (alpha ${a})`;
+    };
+  });
   return page;
 }
 
@@ -173,9 +185,9 @@ try {
   check(arrows.length > 0 && arrows.every(([a, shape]) => shape === (a ? 'triangle' : 'tee')) && arrows.some(([a]) => !a),
     'activations end in arrows, inhibitions in bars', JSON.stringify(arrows));
 
-  const before = await page.evaluate(() => window.studio.cy.nodes().map((n) => n.style('background-color')));
+  const before = await page.evaluate(() => window.studio.cy.nodes().map((n) => window.shownColour(n)));
   const band = await runIn(page, 200);
-  const after = await page.evaluate(() => window.studio.cy.nodes().map((n) => n.style('background-color')));
+  const after = await page.evaluate(() => window.studio.cy.nodes().map((n) => window.shownColour(n)));
   check(band.done === 200 && band.series.length === 6, 'a run of 200 finishes with a band per reactant', `${band.done} runs`);
   check(after.some((c, i) => c !== before[i]), 'the run colours the nodes');
   const curves = await page.evaluate(() => ({ canvas: !!document.querySelector('#plot canvas'), series: window.studio.plot?.series.length }));
@@ -185,12 +197,47 @@ try {
     const slider = document.getElementById('slider');
     slider.value = 0;
     slider.dispatchEvent(new Event('input'));
-    const at0 = window.studio.cy.getElementById('n-4').style('background-color');
+    const at0 = window.shownColour(window.studio.cy.getElementById('n-4'));
     slider.value = slider.max;
     slider.dispatchEvent(new Event('input'));
-    return [at0, window.studio.cy.getElementById('n-4').style('background-color')];
+    return [at0, window.shownColour(window.studio.cy.getElementById('n-4'))];
   });
   check(erk[0] !== erk[1], 'the slider changes a node\'s colour with the time', JSON.stringify(erk));
+  // The colours stay under their nodes when the drawing is zoomed and
+  // panned, once it is drawn again, and the places the nodes left are bare.
+  const moved = await page.evaluate(() => new Promise((resolve) => {
+    const cy = window.studio.cy;
+    const shown = () => cy.nodes('.painted').map((n) => window.shownColour(n));
+    const was = shown();
+    const view = { zoom: cy.zoom(), pan: { ...cy.pan() } };
+    const places = cy.nodes('.painted').map((n) => n.renderedPosition());
+    cy.one('render', () => requestAnimationFrame(() => {
+      const fills = cy.container().querySelector('canvas[data-layer="node-fills"]');
+      const ratio = fills.width / fills.getBoundingClientRect().width;
+      const left = places.filter((p) => fills.getContext('2d').getImageData(Math.floor(p.x * ratio), Math.floor(p.y * ratio), 1, 1).data[3] === 0);
+      const now = shown();
+      cy.viewport(view);
+      resolve({ was, now, left: left.length, places: places.length });
+    }));
+    cy.zoom({ level: cy.zoom() * 0.8, renderedPosition: { x: cy.width() / 2, y: cy.height() / 2 } });
+    cy.panBy({ x: 35, y: 20 });
+  }));
+  check(moved.was.length === 6 && JSON.stringify(moved.now) === JSON.stringify(moved.was) && moved.left > 0,
+    'the runs\' colours follow the drawing when it is zoomed and panned', JSON.stringify(moved));
+  // Zoomed far in, a node is filled in place rather than from a sprite.
+  const close = await page.evaluate(() => new Promise((resolve) => {
+    const cy = window.studio.cy;
+    const erk = cy.getElementById('n-4');
+    const was = window.shownColour(erk);
+    const view = { zoom: cy.zoom(), pan: { ...cy.pan() } };
+    cy.one('render', () => requestAnimationFrame(() => {
+      const seen = { was, now: window.shownColour(erk), width: erk.renderedOuterWidth() };
+      cy.viewport(view);
+      resolve(seen);
+    }));
+    cy.zoom({ level: cy.zoom() * 6, renderedPosition: erk.renderedPosition() });
+  }));
+  check(close.was === close.now && close.width > 256, 'a node zoomed far in keeps its colour', JSON.stringify(close));
   const clicked = await page.evaluate(() => {
     const node = window.studio.cy.getElementById('n-4');
     node.select();
@@ -361,7 +408,7 @@ try {
   await page.waitForFunction(() => !document.getElementById('trace-box').hidden);
   const steps = await page.evaluate(() => {
     const seen = [];
-    const raf = () => window.studio.cy.getElementById('n-2').style('background-color');
+    const raf = () => window.shownColour(window.studio.cy.getElementById('n-2'));
     seen.push({ fired: window.studio.cy.edges('.fired').map((e) => e.id()), raf: raf(), label: document.getElementById('trace-step').textContent });
     document.getElementById('trace-next').click();
     seen.push({ fired: window.studio.cy.edges('.fired').map((e) => e.id()), raf: raf(), label: document.getElementById('trace-step').textContent });
@@ -390,10 +437,10 @@ try {
     const node = window.report.cy.nodes().filter((n) => n.data('reactant') !== null)[0];
     window.report.slider.value = 0;
     window.report.slider.dispatchEvent(new Event('input'));
-    const at0 = node.style('background-color');
+    const at0 = window.shownColour(node);
     window.report.slider.value = window.report.slider.max;
     window.report.slider.dispatchEvent(new Event('input'));
-    return { nodes: window.report.cy.nodes().length, at0, atEnd: node.style('background-color'),
+    return { nodes: window.report.cy.nodes().length, at0, atEnd: window.shownColour(node),
       canvas: !!document.querySelector('#plot canvas') };
   });
   check(fetched.length === 0, 'the report loads nothing from outside its file', fetched.join(' '));

@@ -303,7 +303,7 @@ function showBand(band, started, conditions) {
 
 function setTime(at) {
   if (!state.band) return;
-  state.cy.edges().removeClass('fired');
+  state.cy.edges('.fired').removeClass('fired');
   state.colour(at);
   $('time-label').textContent = `time ${state.band.times[at].toFixed(2)}`;
   if (state.plot) state.plot.setCursor({ left: state.plot.valToPos(state.band.times[at], 'x'), top: 10 });
@@ -438,7 +438,7 @@ function showStep(trace, step) {
   const t = state.traces[trace];
   state.traceAt = { trace, step };
   const s = t.steps[step];
-  state.cy.edges().removeClass('fired');
+  state.cy.edges('.fired').removeClass('fired');
   if (s.process) {
     const e = state.network.edges.find((x) => x.process === s.process);
     if (e) state.cy.getElementById('e' + e.index).addClass('fired');
@@ -521,13 +521,12 @@ function wire() {
 
 async function start() {
   wire();
-  const files = await call('GET', '/api/files');
+  const [files, network] = await Promise.all([call('GET', '/api/files'), call('GET', '/api/network')]);
   for (const f of files.files) {
     const o = document.createElement('option');
     o.value = o.textContent = f;
     $('folder-files').appendChild(o);
   }
-  const network = await call('GET', '/api/network');
   if (!network.none) show(network);
   document.body.dataset.ready = '1';
 }

@@ -4,6 +4,7 @@
 import cytoscape from 'cytoscape';
 import uPlot from 'uplot';
 import 'uplot/dist/uPlot.min.css';
+import { nodeFills } from './node_fills.js';
 
 // The editor's node shapes, by the names its files use.
 const shapes = {
@@ -71,7 +72,8 @@ export function drawNetwork(container, network, options = {}) {
           'text-wrap': 'wrap', 'text-max-width': 80, 'min-zoomed-font-size': large ? 7 : 0,
         },
       },
-      { selector: 'node[colour]', style: { 'background-color': 'data(colour)' } },
+      // The runs' colours are painted beneath (node_fills.js).
+      { selector: 'node.painted', style: { 'background-opacity': 0 } },
       { selector: 'node:selected', style: { 'border-color': '#0a58ca', 'border-width': 5 } },
       { selector: 'node.error', style: { 'border-color': '#c00000', 'border-width': 4, 'border-style': 'double' } },
       { selector: 'node.warning', style: { 'border-color': '#e69500', 'border-width': 4, 'border-style': 'double' } },
@@ -96,26 +98,27 @@ function levelsOf(network) {
 }
 
 // Colours every node with a reactant by its mean level at grid point `at`.
-// Colours come in 64 steps and only nodes whose step changed are touched:
-// from one slider position to the next most keep theirs, which keeps the
-// redraws of large networks cheap.
+// Colours come in 64 steps and the fills are painted again only when a
+// node's step changed: from one slider position to the next most keep theirs.
 export function makeColourer(cy, network, band) {
   const levels = levelsOf(network);
   const nodes = cy.nodes().filter((n) => n.data('reactant') !== null && n.data('reactant') !== undefined);
   const series = nodes.map((n) => band.series[n.data('reactant')]);
   const scale = nodes.map((n) => 1 / levels.get(n.id()));
-  const shown = new Int16Array(nodes.length).fill(-1);
+  const fills = nodeFills(cy);
   const steps = [];
   for (let i = 0; i <= 63; i++) steps.push(levelColour(i / 63));
+  const shown = new Int16Array(nodes.length);
+  let painted = false;
   return (at) => {
-    cy.batch(() => {
-      for (let i = 0; i < nodes.length; i++) {
-        const step = Math.round(Math.max(0, Math.min(1, series[i].mean[at] * scale[i])) * 63);
-        if (step === shown[i] && nodes[i].data('colour') === steps[step]) continue;
-        shown[i] = step;
-        nodes[i].data('colour', steps[step]);
-      }
-    });
+    let changed = !painted || nodes.some((n, i) => fills.colour(n) !== steps[shown[i]]);
+    for (let i = 0; i < nodes.length; i++) {
+      const step = Math.round(Math.max(0, Math.min(1, series[i].mean[at] * scale[i])) * 63);
+      if (step !== shown[i]) { shown[i] = step; changed = true; }
+    }
+    if (!changed) return;
+    fills.set(nodes, (n, i) => steps[shown[i]]);
+    painted = true;
   };
 }
 
@@ -123,11 +126,14 @@ export function makeColourer(cy, network, band) {
 // fraction of their levels; nodes whose reactant the state omits keep theirs.
 export function colourByState(cy, network, values) {
   const levels = levelsOf(network);
-  cy.batch(() => {
-    for (const n of network.nodes) {
-      if (n.modelName in values) cy.getElementById('n' + n.id).data('colour', levelColour(values[n.modelName] / levels.get('n' + n.id)));
-    }
-  });
+  const nodes = [], colours = [];
+  for (const n of network.nodes) {
+    const node = cy.getElementById('n' + n.id);
+    if (!(n.modelName in values) || node.empty()) continue;
+    nodes.push(node);
+    colours.push(levelColour(values[n.modelName] / levels.get('n' + n.id)));
+  }
+  nodeFills(cy).set(nodes, (node, i) => colours[i]);
 }
 
 // The time courses of the reactants `chosen` (indexes into band.series):
