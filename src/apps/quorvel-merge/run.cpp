@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "apps/quorvel-merge/exit_status.h"
+#include "apps/quorvel-merge/experiment_merge.h"
 #include "base/parallel_each.h"
 #include "apps/quorvel-merge/verify_merge.h"
 #include "base/command_line.h"
@@ -17,6 +18,7 @@
 #include "base/partial_file.h"
 #include "base/printable.h"
 #include "base/version.h"
+#include "experiment/experiment_job.h"
 #include "verify/answer/verify_job.h"
 
 namespace quorvel {
@@ -58,6 +60,7 @@ int runMerge(int argc, char** argv, std::ostream& out, std::ostream& err) {
 
     std::vector<PartialFile> partials;
     std::vector<std::unique_ptr<Source>> inputs;
+    Setup experimentSetup;
     bool inputsRead = false;
     auto fail = [&](const char* where, const std::string& message, int status) {
         out.flush();
@@ -66,6 +69,7 @@ int runMerge(int argc, char** argv, std::ostream& out, std::ostream& err) {
             if (p.source && p.source->loaded() && p.source->contains(where)) at = p.source.get();
         for (const auto& input : inputs)
             if (input->contains(where)) at = input.get();
+        if (!at) at = experimentSetup.sourceOf(where);
         report(err, program, at, where, Severity::Error, out ? message : message + withdrawOutput(out, "list of answers"));
         return status;
     };
@@ -73,6 +77,16 @@ int runMerge(int argc, char** argv, std::ostream& out, std::ostream& err) {
         partials.resize(paths.size());
         parallelEach(paths.size(), [&](std::size_t i) { readPartial(partials[i], paths[i]); });
         orderShards(partials, quorvelVersion());
+        if (partials.front().header.program == experiment::experimentProgram) {
+            mergeExperiment(partials, out, experimentSetup, inputsRead);
+            out.flush();
+            if (!out) {
+                const int error = outputError(out);
+                return fail(nullptr, std::string("cannot write the summary") + (error ? std::string(": ") + std::strerror(error) : ""),
+                            mergeStatus(FailureCause::Output));
+            }
+            return 0;
+        }
         if (partials.front().header.program != verify::verifyProgram)
             throw Failure(FailureCause::Content,
                           "a partial of " + printable(partials.front().header.program) + "'s job, which this build cannot merge",
@@ -87,7 +101,12 @@ int runMerge(int argc, char** argv, std::ostream& out, std::ostream& err) {
         }
         return answers.notExact ? mergeNotExactStatus : 0;
     } catch (const Failure& e) {
-        const bool refused = e.cause() == FailureCause::Content && !inputsRead;
+        // A record that does not follow is the partials' fault, found after
+        // the inputs in an experiment's merge.
+        bool inPartial = false;
+        for (const PartialFile& p : partials)
+            if (e.where() && p.source && p.source->loaded() && p.source->contains(e.where())) inPartial = true;
+        const bool refused = e.cause() == FailureCause::Content && (!inputsRead || inPartial);
         return fail(e.where(), e.what(), refused ? mergeRefusedStatus : mergeStatus(e.cause()));
     } catch (const std::bad_alloc&) {
         return fail(nullptr, "out of memory", mergeStatus(FailureCause::OutOfMemory));

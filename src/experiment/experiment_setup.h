@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "apps/quorvel-experiment/arguments.h"
+#include "experiment/experiment_arguments.h"
 #include "base/source.h"
 #include "experiment/condition_model.h"
 #include "experiment/conditions.h"

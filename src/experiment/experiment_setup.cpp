@@ -1,4 +1,4 @@
-#include "apps/quorvel-experiment/setup.h"
+#include "experiment/experiment_setup.h"
 
 #include <algorithm>
 
