@@ -30,7 +30,8 @@ const ProgramText text{
     program,
     "Usage: quorvel-merge PARTIAL...\n",
     "Joins the partial files of a job's shards (quorvel-verify --shard I/N --partial FILE)\n"
-    "into the job's answers, CSV and plots, as the same job on one machine gives them.\n",
+    "into the job's answers, CSV and plots, as the same job on one machine gives them;\n"
+    "a quorvel-experiment job's into its folder and summary.\n",
     "  PARTIAL           the partial files, one per shard, in any order\n",
     "Exit status: 0 merged, every query answered, 1 usage, 2 a file cannot be read,\n"
     "3 the partial files are refused (cut off, a shard missing or given twice, shards\n"
