@@ -51,6 +51,101 @@ std::uint64_t addHistogram(JsonReader& r, LevelHistogram& into) {
     return runs;
 }
 
+// The run record as shards write it, read without the general reader: a
+// merge reads millions of levels. Anything else (spaces, other keys, an
+// error) is left to the general reader, which places what is wrong.
+bool readWrittenRun(std::string_view record, std::size_t condition, std::uint64_t run, std::size_t width,
+                    std::vector<std::int32_t>& values) {
+    const char* p = record.data();
+    const char* const end = p + record.size();
+    auto literal = [&](std::string_view text) {
+        if (static_cast<std::size_t>(end - p) < text.size() || std::string_view(p, text.size()) != text) return false;
+        p += text.size();
+        return true;
+    };
+    auto whole = [&](std::uint64_t& n) {
+        const auto r = std::from_chars(p, end, n);
+        if (r.ec != std::errc() || r.ptr == p || (*p == '0' && r.ptr - p > 1)) return false;
+        p = r.ptr;
+        return true;
+    };
+    std::uint64_t c = 0, i = 0;
+    if (!literal("{\"condition\":") || !whole(c) || c != condition || !literal(",\"run\":") || !whole(i) || i != run ||
+        !literal(",\"values\":["))
+        return false;
+    values.resize(width);
+    for (std::size_t k = 0; k < width; ++k) {
+        if (k && !literal(",")) return false;
+        const char* digits = p + (p < end && *p == '-');
+        const auto r = std::from_chars(p, end, values[k]);
+        if (r.ec != std::errc() || r.ptr == digits || (*digits == '0' && r.ptr - digits > 1)) return false;
+        p = r.ptr;
+    }
+    return literal("]}") && p == end;
+}
+
+// A condition record up to its firings, which the reader expects too.
+void countsHead(std::string& line, std::size_t condition, const std::string& name, std::uint64_t runs,
+                const ItemBlock& block) {
+    line = "{\"condition\":";
+    appendJsonCount(line, condition);
+    line += ",\"name\":";
+    appendJsonString(line, name);
+    line += ",\"runs\":";
+    appendJsonCount(line, runs);
+    line += ",\"begin\":";
+    appendJsonCount(line, block.begin);
+    line += ",\"end\":";
+    appendJsonCount(line, block.end);
+    line += ",\"firings\":";
+}
+
+// A condition record as shards write it, read without the general reader
+// into `pairs` (level, count) and `ends` (per histogram, the end of its
+// pairs), cells then maxima; false for anything else, or for counts that
+// are not the block's, left to the general reader to place.
+bool readWrittenCounts(std::string_view record, const std::string& head, std::size_t histograms, std::uint64_t block,
+                       std::uint64_t& firings, std::vector<std::pair<std::int32_t, std::uint64_t>>& pairs,
+                       std::vector<std::size_t>& ends, std::size_t cells) {
+    const char* p = record.data();
+    const char* const end = p + record.size();
+    auto literal = [&](std::string_view text) {
+        if (static_cast<std::size_t>(end - p) < text.size() || std::string_view(p, text.size()) != text) return false;
+        p += text.size();
+        return true;
+    };
+    auto number = [&](auto& n) {
+        const char* digits = p + (p < end && *p == '-');
+        const auto r = std::from_chars(p, end, n);
+        if (r.ec != std::errc() || r.ptr == digits || (*digits == '0' && r.ptr - digits > 1)) return false;
+        p = r.ptr;
+        return true;
+    };
+    if (!literal(head) || !number(firings) || !literal(",\"cells\":[")) return false;
+    pairs.clear();
+    ends.clear();
+    for (std::size_t h = 0; h < histograms; ++h) {
+        if (h == cells) {
+            if (!literal("],\"maxima\":[")) return false;
+        } else if (h && !literal(",")) {
+            return false;
+        }
+        if (!literal("[")) return false;
+        std::uint64_t runs = 0;
+        for (bool first = true; !literal("]"); first = false) {
+            std::int32_t level = 0;
+            std::uint64_t count = 0;
+            if ((!first && !literal(",")) || !number(level) || !literal(",") || !number(count) || count > block - runs)
+                return false;
+            runs += count;
+            pairs.emplace_back(level, count);
+        }
+        if (runs != block) return false;
+        ends.push_back(pairs.size());
+    }
+    return literal("]}") && p == end;
+}
+
 [[noreturn]] void refuse(std::string_view record, const std::string& message) {
     throw Failure(FailureCause::Content, message, record.data());
 }
@@ -73,17 +168,7 @@ void runRecord(std::string& line, std::size_t condition, std::uint64_t run, cons
 void conditionRecord(std::string& line, std::size_t condition, const std::string& name, std::uint64_t runs,
                      const ItemBlock& block, const ConditionRuns& made) {
     const LevelStatistics& s = made.statistics;
-    line = "{\"condition\":";
-    appendJsonCount(line, condition);
-    line += ",\"name\":";
-    appendJsonString(line, name);
-    line += ",\"runs\":";
-    appendJsonCount(line, runs);
-    line += ",\"begin\":";
-    appendJsonCount(line, block.begin);
-    line += ",\"end\":";
-    appendJsonCount(line, block.end);
-    line += ",\"firings\":";
+    countsHead(line, condition, name, runs, block);
     appendJsonCount(line, made.firings);
     line += ",\"cells\":[";
     for (std::size_t p = 0; p < s.points(); ++p)
@@ -101,6 +186,7 @@ void conditionRecord(std::string& line, std::size_t condition, const std::string
 
 void readRunRecord(std::string_view record, std::size_t condition, std::uint64_t run, std::size_t width,
                    std::vector<std::int32_t>& values) {
+    if (readWrittenRun(record, condition, run, width, values)) return;
     JsonReader r(record.data(), record.data() + record.size());
     values.clear();
     bool haveCondition = false, haveRun = false, haveValues = false;
@@ -135,6 +221,24 @@ void addConditionRecord(std::string_view record, std::size_t condition, const st
                         const ItemBlock& block, ConditionRuns& into) {
     LevelStatistics& s = into.statistics;
     const std::size_t cells = s.points() * s.observables();
+    {
+        std::string head;
+        countsHead(head, condition, name, runs, block);
+        std::uint64_t firings = 0;
+        std::vector<std::pair<std::int32_t, std::uint64_t>> pairs;
+        std::vector<std::size_t> ends;
+        if (readWrittenCounts(record, head, cells + s.observables(), block.size(), firings, pairs, ends, cells)) {
+            std::size_t k = 0;
+            for (std::size_t h = 0; h < ends.size(); ++h) {
+                LevelHistogram& histogram = h < cells ? s.cell(h) : s.maxima(h - cells);
+                for (; k < ends[h]; ++k) histogram.add(pairs[k].first, pairs[k].second);
+            }
+            into.firings += firings;
+            s.addRuns(block.size());
+            into.runsDone += block.size();
+            return;
+        }
+    }
     JsonReader r(record.data(), record.data() + record.size());
     unsigned seen = 0;
     std::size_t cellsRead = 0, maximaRead = 0;

@@ -75,6 +75,9 @@ TEST(ExperimentShard, RunRecordsReadBack) {
     std::vector<std::int32_t> values;
     readRunRecord(line, 2, 5, 4, values);
     EXPECT_EQ(values, (std::vector<std::int32_t>{0, -3, 40000, 7}));
+    // Written otherwise than a shard writes it, read by the general reader.
+    readRunRecord(R"({ "run": 5, "condition": 2, "values": [0, -3, 40000, 7] })", 2, 5, 4, values);
+    EXPECT_EQ(values, (std::vector<std::int32_t>{0, -3, 40000, 7}));
 }
 
 TEST(ExperimentShard, RefusesRecordsThatDoNotFollow) {

@@ -83,15 +83,37 @@ void mergeExperiment(const std::vector<PartialFile>& partials, std::ostream& out
     if (args.csv) {
         ReplacingFile file(folder.file("runs.csv"));
         experiment::RunsCsv csv(file.stream(), result.observables, result.times, result.gridPoints, result.unit);
-        std::vector<std::int32_t> values;
-        for (std::size_t c = 0; c < conditions; ++c)
-            for (std::size_t s = 0; s < partials.size(); ++s) {
-                const std::size_t at = firstRecord(c, blocks[s].size(), true);
+        // The runs in order, read and made rows a chunk at a time on several
+        // threads, written in order; each slot's room is kept for the next chunk.
+        struct Run {
+            std::size_t shard;
+            std::uint64_t k;
+        };
+        constexpr std::size_t chunk = 1024;
+        std::vector<Run> order;
+        std::vector<std::vector<std::int32_t>> values(chunk);
+        std::vector<std::string> rows(chunk);
+        for (std::size_t c = 0; c < conditions; ++c) {
+            const std::string& name = setup.conditions[c].name;
+            auto flush = [&] {
+                parallelEach(order.size(), [&](std::size_t i) {
+                    const Run& r = order[i];
+                    const std::uint64_t run = blocks[r.shard].begin + r.k;
+                    const std::size_t at = firstRecord(c, blocks[r.shard].size(), true) + r.k;
+                    experiment::readRunRecord(partials[r.shard].records[at], c, run, width, values[i]);
+                    csv.format(rows[i], name, run, values[i]);
+                });
+                for (std::size_t i = 0; i < order.size(); ++i)
+                    file.stream().write(rows[i].data(), static_cast<std::streamsize>(rows[i].size()));
+                order.clear();
+            };
+            for (std::size_t s = 0; s < partials.size(); ++s)
                 for (std::uint64_t k = 0; k < blocks[s].size(); ++k) {
-                    experiment::readRunRecord(partials[s].records[at + k], c, blocks[s].begin + k, width, values);
-                    csv.write(setup.conditions[c].name, blocks[s].begin + k, values);
+                    order.push_back(Run{s, k});
+                    if (order.size() == chunk) flush();
                 }
-            }
+            flush();
+        }
         try {
             file.commit();
         } catch (const Failure& e) {
