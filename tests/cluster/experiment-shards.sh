@@ -82,5 +82,21 @@ the exact distribution|argument 3: error: --simulator exact makes no runs to spl
 CASES
 [ -e p ] && bad "a refused shard wrote its partial"
 
+# Ctrl-C once the shard catches it (its handler is in /proc's SigCgt):
+# status 130, a note, and no partial file.
+"$experiment" net.xgmml --no-plots --runs 100000000 --shard 1/2 --partial stopped.partial 2> stopped.err &
+pid=$!
+for ((i = 0; i < 600; i++)); do
+  mask=$(awk '/^SigCgt:/ { print $2 }' "/proc/$pid/status" 2>/dev/null)
+  [ -n "$mask" ] && (( (16#$mask >> 1) & 1 )) && break
+  sleep 0.05
+done
+sleep 0.3
+kill -INT "$pid"
+wait "$pid"; status=$?
+[ "$status" = 130 ] || bad "an interrupted shard: status $status, not 130"
+grep -q "quorvel-experiment: note: interrupted" stopped.err || bad "an interrupted shard: $(cat stopped.err)"
+ls -a | grep -q stopped.partial && bad "an interrupted shard left its partial file"
+
 [ "$failed" = 0 ] && echo "ok: an experiment's shards merge to the one-machine folder, and what is not one job is refused"
 exit "$failed"
