@@ -65,6 +65,14 @@ mkdir experiment-out && touch experiment-out/mine
 "$merge" n3/shard-*.partial > refused.out 2> refused.err; status=$?
 [ "$status" = 5 ] && grep -q "experiment-out.*not empty" refused.err || bad "a folder in the way: status $status: $(cat refused.err)"
 [ "$(ls experiment-out)" = mine ] || bad "a folder in the way: changed to $(ls experiment-out)"
+# With the job's --force the merge writes into it, as the job would.
+rm -rf experiment-out
+shard_job forced 2 --force
+mkdir experiment-out && touch experiment-out/mine
+"$merge" forced/shard-*.partial > forced/summary 2> forced/err || bad "a forced merge: status $?: $(cat forced/err)"
+[ -e experiment-out/mine ] || bad "a forced merge removed a file not its own"
+rm experiment-out/mine
+diff -r one-experiment experiment-out > forced/diff || bad "a forced merge: the folders differ: $(head -5 forced/diff)"
 rm -rf experiment-out
 
 # The command line of a shard, each refused at its argument with status 1.
