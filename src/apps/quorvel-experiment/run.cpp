@@ -151,7 +151,7 @@ int runExperiment(int argc, char** argv, std::ostream& out, std::ostream& err, s
     };
     try {
         try {
-            if (!prepareExperiment(args, setup, stop)) return interrupted("before the runs began");
+            if (!prepareExperiment(args, setup, stop, args.threads)) return interrupted("before the runs began");
         } catch (const ArgumentError& e) {
             return argumentError(e);
         }

@@ -35,7 +35,8 @@ void mergeExperiment(const std::vector<PartialFile>& partials, std::ostream& out
     inputsRead = true;
 
     try {
-        prepareExperiment(args, setup, nullptr);
+        // As many threads as the merge reads files with: -j is not the job's.
+        prepareExperiment(args, setup, nullptr, 8);
     } catch (const ArgumentError& e) {
         throw Failure(FailureCause::Content, e.what());
     }
