@@ -39,6 +39,8 @@ shard_job other 2 --seed 12
 cp n3/shard-1.partial cut.partial && truncate -s -10 cut.partial
 # A condition's counts claimed for another block.
 sed '0,/"begin":2,"end":4/s//"begin":1,"end":4/' n3/shard-1.partial > forged.partial
+# A run of runs.csv that is not the next one, found once the folder is begun.
+sed '0,/"run":3,/s//"run":9,/' n3/shard-1.partial > forged-run.partial
 echo 'not a partial' > text.partial
 run_refusal() {
   local name=$1 want_status=$2 want=$3; shift 3
@@ -55,6 +57,7 @@ run_refusal "a shard twice" 3 "n3/shard-2.partial:1:1: error: shard 2 of 3 given
 run_refusal "another job" 3 "other/shard-1.partial:1:.*: error: a shard of another job than n2/shard-0.partial's" n2/shard-0.partial other/shard-1.partial
 run_refusal "cut off" 3 "cut.partial:.*: error: cut off" n3/shard-0.partial cut.partial n3/shard-2.partial
 run_refusal "a forged block" 3 "forged.partial:[0-9]*:1: error: a block that is not this shard's" n3/shard-0.partial forged.partial n3/shard-2.partial
+run_refusal "a forged run" 3 "forged-run.partial:[0-9]*:1: error: run 9 where run 3 comes next" n3/shard-0.partial forged-run.partial n3/shard-2.partial
 run_refusal "not a partial" 3 "text.partial:1:1: error: expected an object" text.partial
 for input in net.xgmml measured.tsv; do
   cp "$input" saved && echo >> "$input"
