@@ -105,7 +105,7 @@ ExperimentArguments jobArguments(const ExperimentJob& job, const char* where) {
     for (std::string& w : words) argv.push_back(w.data());
     argv.push_back(nullptr);
     // The arguments point into the options.
-    const std::vector<OptionSpec> options = experimentOptions();
+    const auto options = experimentOptions();
     try {
         const CommandLine line = readCommandLine(static_cast<int>(words.size()), argv.data(), options);
         if (line.request != Request::Run) throw ArgumentError(0, "it asks for the help or the version");
