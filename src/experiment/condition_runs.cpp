@@ -28,10 +28,12 @@ ConditionRuns runCondition(const verify::Model& model, const std::vector<std::ui
         std::vector<std::int32_t> maxima;
         std::uint64_t firings;
     };
-    stochastic::Progress progress(plan.progressFd, name.c_str(), plan.runs);
+    const ItemBlock block = plan.block ? *plan.block : ItemBlock{0, plan.runs};
+    stochastic::Progress progress(plan.progressFd, name.c_str(), block.size());
     result.runsDone = stochastic::runBatch<Run>(
-        plan.runs, plan.threads, plan.stop,
-        [&](std::uint64_t i) -> std::optional<Run> {
+        block.size(), plan.threads, plan.stop,
+        [&](std::uint64_t k) -> std::optional<Run> {
+            const std::uint64_t i = block.begin + k;
             stochastic::Simulator simulator(model, tables);
             GridObserver observer(slots, plan.grid);
             // Batch 0 in every condition: run i of each draws the same stream.
@@ -41,15 +43,15 @@ ConditionRuns runCondition(const verify::Model& model, const std::vector<std::ui
             observer.finish();
             return Run{std::move(observer.values()), std::move(observer.maxima()), end.firings};
         },
-        [&](std::uint64_t i, Run& run) {
+        [&](std::uint64_t k, Run& run) {
             result.statistics.add(run.values.data(), run.maxima.data());
             result.firings += run.firings;
-            if (sink) sink(i, run.values);
-            progress.update(i + 1);
+            if (sink) sink(block.begin + k, run.values);
+            progress.update(k + 1);
             return true;
         });
     progress.finish();
-    result.interrupted = result.runsDone < plan.runs;
+    result.interrupted = result.runsDone < block.size();
     return result;
 }
 

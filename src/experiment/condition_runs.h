@@ -15,7 +15,7 @@ namespace quorvel::experiment {
 
 struct ConditionRuns {
     LevelStatistics statistics;
-    std::uint64_t runsDone = 0;  // fewer than the plan's when Ctrl-C stopped them
+    std::uint64_t runsDone = 0;  // fewer than the plan's (or its block's) when Ctrl-C stopped them
     std::uint64_t firings = 0;
     bool interrupted = false;
 };
@@ -24,8 +24,9 @@ struct ConditionRuns {
 // order, for the runs' CSV; may be empty.
 using RunSink = std::function<void(std::uint64_t run, const std::vector<std::int32_t>& values)>;
 
-// Runs `plan.runs` runs of `model`; run i draws the stream (seed, i)
-// whatever the threads, so the result does not depend on them. `levels`
+// Runs `plan.runs` runs of `model` (or the plan's block of them); run i
+// draws the stream (seed, i) whatever the threads and the block, so the
+// result does not depend on them. `levels`
 // are the observables' levels (for the histograms' size). Throws Failure
 // as the simulator does (an ill-formed model, an evaluation error).
 ConditionRuns runCondition(const verify::Model& model, const std::vector<std::uint32_t>& slots,

@@ -17,20 +17,11 @@ void LevelHistogram::reserve(std::int32_t levels) {
     counts_.assign(static_cast<std::size_t>(top) + 1, 0);
 }
 
-void LevelHistogram::addRare(std::int32_t level) {
-    ++rare_[level];
-    ++total_;
-}
-
-// Visits (level, count) in increasing level: the inline counts, then the
-// rare ones, which all lie above them (or below 0, before them).
-template <class F>
-void LevelHistogram::each(F f) const {
-    auto rare = rare_.begin();
-    for (; rare != rare_.end() && rare->first < 0; ++rare) f(rare->first, rare->second);
-    for (std::size_t l = 0; l < counts_.size(); ++l)
-        if (counts_[l]) f(static_cast<std::int32_t>(l), counts_[l]);
-    for (; rare != rare_.end(); ++rare) f(rare->first, rare->second);
+// The rare levels all lie above the inline ones (or below 0), so that
+// `each` visits the inline counts between them in order.
+void LevelHistogram::addRare(std::int32_t level, std::uint64_t count) {
+    rare_[level] += count;
+    total_ += count;
 }
 
 double LevelHistogram::mean() const {

@@ -23,7 +23,28 @@ public:
             addRare(level);
         }
     }
+    // `count` runs at `level` at once: a shard's counts, added in any
+    // order to the same histogram.
+    void add(std::int32_t level, std::uint64_t count) {
+        if (count == 0) return;
+        if (level >= 0 && static_cast<std::size_t>(level) < counts_.size()) {
+            counts_[static_cast<std::size_t>(level)] += count;
+            total_ += count;
+        } else {
+            addRare(level, count);
+        }
+    }
     std::uint64_t total() const { return total_; }
+
+    // Visits (level, count) of every level seen, in increasing level.
+    template <class F>
+    void each(F f) const {
+        auto rare = rare_.begin();
+        for (; rare != rare_.end() && rare->first < 0; ++rare) f(rare->first, rare->second);
+        for (std::size_t l = 0; l < counts_.size(); ++l)
+            if (counts_[l]) f(static_cast<std::int32_t>(l), counts_[l]);
+        for (; rare != rare_.end(); ++rare) f(rare->first, rare->second);
+    }
 
     // Reserves room for the levels 0..levels without the slower path.
     void reserve(std::int32_t levels);
@@ -40,9 +61,7 @@ public:
     std::uint64_t atLeast(std::int32_t level) const;
 
 private:
-    void addRare(std::int32_t level);
-    template <class F>
-    void each(F f) const;
+    void addRare(std::int32_t level, std::uint64_t count = 1);
 
     std::vector<std::uint64_t> counts_;
     std::map<std::int32_t, std::uint64_t> rare_;  // beyond the reserved levels
@@ -72,6 +91,12 @@ public:
         return cells_[point * observables_ + observable];
     }
     const LevelHistogram& maxima(std::size_t observable) const { return maxima_[observable]; }
+
+    // Runs made elsewhere (a shard's): `runs` more, whose levels the caller
+    // adds to every cell and maximum itself.
+    void addRuns(std::uint64_t runs) { runs_ += runs; }
+    LevelHistogram& cell(std::size_t index) { return cells_[index]; }  // [point * observables + observable]
+    LevelHistogram& maxima(std::size_t observable) { return maxima_[observable]; }
 
 private:
     std::size_t observables_;

@@ -5,7 +5,10 @@
 
 #include <atomic>
 #include <cstdint>
+#include <optional>
 #include <vector>
+
+#include "base/shard.h"
 
 namespace quorvel::experiment {
 
@@ -17,6 +20,8 @@ struct RunPlan {
     std::vector<double> grid;    // model times, increasing, from 0 to `until`
     std::atomic<int>* stop = nullptr;  // a stochastic::StopState, for Ctrl-C
     int progressFd = -1;         // where the runs' progress goes, or -1
+    // A shard's runs [begin, end) of the `runs` (base/shard.h); none: all.
+    std::optional<ItemBlock> block;
 };
 
 // `points` times from 0 to `until`, both ends included (points >= 2).

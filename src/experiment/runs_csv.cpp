@@ -1,5 +1,7 @@
 #include "experiment/runs_csv.h"
 
+#include <charconv>
+
 #include "experiment/result_tables.h"
 
 namespace quorvel::experiment {
@@ -24,16 +26,30 @@ RunsCsv::RunsCsv(std::ostream& out, const std::vector<Observable>& observables, 
 }
 
 void RunsCsv::write(const std::string& condition, std::uint64_t run, const std::vector<std::int32_t>& values) {
-    const std::string prefix = csvField(condition) + ',' + std::to_string(run) + ',';
+    format(row_, condition, run, values);
+    out_.write(row_.data(), static_cast<std::streamsize>(row_.size()));
+}
+
+// One run's rows in one buffer, its numbers written without allocations:
+// a merge of many shards writes millions of rows.
+void RunsCsv::format(std::string& rows, const std::string& condition, std::uint64_t run,
+                     const std::vector<std::int32_t>& values) const {
+    rows.clear();
+    char digits[24], level[16];
+    const std::string field = csvField(condition);
+    const std::string_view runText(digits, static_cast<std::size_t>(std::to_chars(digits, digits + sizeof digits, run).ptr - digits));
     for (std::size_t i = 0; i < times_.size(); ++i) {
-        row_ = prefix;
-        row_ += times_[i];
+        rows += field;
+        rows += ',';
+        rows += runText;
+        rows += ',';
+        rows += times_[i];
         for (std::size_t o = 0; o < width_; ++o) {
-            row_ += ',';
-            row_ += std::to_string(values[points_[i] * width_ + o]);
+            rows += ',';
+            const char* const end = std::to_chars(level, level + sizeof level, values[points_[i] * width_ + o]).ptr;
+            rows.append(level, static_cast<std::size_t>(end - level));
         }
-        row_ += '\n';
-        out_ << row_;
+        rows += '\n';
     }
 }
 

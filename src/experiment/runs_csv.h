@@ -19,6 +19,10 @@ public:
             const std::vector<std::size_t>& points, const TimeUnit& unit);
     // `values` as GridObserver::values.
     void write(const std::string& condition, std::uint64_t run, const std::vector<std::int32_t>& values);
+    // The rows write() writes, into `rows` (cleared first), for a caller
+    // that makes many runs' rows at once on several threads.
+    void format(std::string& rows, const std::string& condition, std::uint64_t run,
+                const std::vector<std::int32_t>& values) const;
 
 private:
     std::ostream& out_;

@@ -123,7 +123,7 @@ ls -A | grep -q '^\.' && bad "a refusal left a hidden folder: $(ls -A)"
 # the fit is finished, and kept as it was.
 mkdir profiles.merged && echo keep > profiles.merged/notes
 "$merge" "$p"/shard-*.partial > full.out 2> full.err; status=$?
-[ "$status" = 1 ] || bad "a folder not empty: status $status, not 1"
+[ "$status" = 5 ] || bad "a folder not empty: status $status, not 5"
 grep -q "the folder profiles.merged is not empty; give --force" full.err || bad "a folder not empty: $(cat full.err)"
 [ "$(ls -A profiles.merged)" = notes ] || bad "a folder not empty: it was changed: $(ls -A profiles.merged)"
 # With the fit's --force, the files are put into it, beside what it held.

@@ -4,9 +4,12 @@
 # Debian's slurm-wlm and munge), compared byte for byte with the same job
 # on one machine. As root only; inside a network namespace of its own
 # where the system allows one, so that the daemons' ports meet nothing.
-#   slurm.sh QUORVEL-VERIFY QUORVEL-MERGE QUORVEL-SLURM SOURCE-DIR
+# Then an experiment's conditions and small scan, as 4 shards and a merge
+# of the folder.
+#   slurm.sh QUORVEL-VERIFY QUORVEL-MERGE QUORVEL-SLURM SOURCE-DIR QUORVEL-EXPERIMENT
 set -euo pipefail
 verify=$(readlink -f "$1") merge=$(readlink -f "$2") slurm=$(readlink -f "$3") source_dir=$(readlink -f "$4")
+experiment=$(readlink -f "$5")
 
 if [ "$(id -u)" != 0 ]; then
   echo "skipped: a Slurm cluster of one node needs root to start (slurmd runs jobs as their users)"
@@ -107,6 +110,7 @@ done
 [ -n "$up" ] || fail "the node did not come up"
 
 source "$(dirname "$0")/job.sh"
+source "$(dirname "$0")/experiment-job.sh"
 cd "$work"
 submitted=$("$slurm" --shards 4 --dir slurm-job --bin "$(dirname "$verify")" --time=10 \
   --output="$work/slurm-%A_%a.log" -- "${job_args[@]}") || fail "quorvel-slurm: $submitted"
@@ -120,3 +124,15 @@ ls slurm-job/shard-{0,1,2,3}.partial > /dev/null || fail "a shard's partial file
 cmp one/answers slurm-job/answers || fail "the merged answers differ from the one-machine job's"
 cmp one/runs.csv runs.csv || fail "the merged CSV differs from the one-machine job's"
 echo "ok: 4 shards on Slurm merged to the one-machine answers and CSV"
+
+submitted=$("$slurm" --shards 4 --experiment --dir slurm-experiment --bin "$(dirname "$experiment")" --time=10 \
+  --output="$work/slurm-%A_%a.log" -- "${experiment_args[@]}") || fail "quorvel-slurm --experiment: $submitted"
+echo "$submitted"
+merge_job=$(echo "$submitted" | sed -n 's/.*merge: job \([0-9]*\).*/\1/p')
+[ -n "$merge_job" ] || fail "no merge job id in: $submitted"
+for i in $(seq 1200); do squeue -h -j "$merge_job" 2>/dev/null | grep -q . || break; sleep 0.5; done
+[ -f slurm-experiment/summary ] || fail "the experiment's merge wrote no summary"
+diff -r one-experiment experiment-out || fail "the merged folder differs from the one-machine experiment's"
+sed 's#experiment-out/#one-experiment/#' slurm-experiment/summary | cmp one-summary - ||
+  fail "the merged summary differs from the one-machine experiment's"
+echo "ok: an experiment's 4 shards on Slurm merged to the one-machine folder"

@@ -1,8 +1,8 @@
 #include "apps/quorvel-experiment/run.h"
 
-#include "apps/quorvel-experiment/arguments.h"
+#include "experiment/experiment_arguments.h"
 #include "apps/quorvel-experiment/exit_status.h"
-#include "apps/quorvel-experiment/setup.h"
+#include "experiment/experiment_setup.h"
 
 #include <algorithm>
 #include <cctype>
@@ -17,13 +17,19 @@
 #include "base/diagnostic.h"
 #include "base/failed_output.h"
 #include "base/failure.h"
+#include "base/partial_file.h"
 #include "base/printable.h"
 #include "base/replacing_file.h"
+#include "base/shard.h"
+#include "base/version.h"
 #include "experiment/exact_condition.h"
 #include "experiment/condition_runs.h"
 #include "experiment/data_fit.h"
 #include "experiment/mean_field_runs.h"
+#include "experiment/experiment_job.h"
+#include "experiment/experiment_output.h"
 #include "experiment/experiment_result.h"
+#include "experiment/experiment_shard.h"
 #include "experiment/observables.h"
 #include "experiment/output_folder.h"
 #include "experiment/plots.h"
@@ -50,100 +56,50 @@ const ProgramText text{
     "(nothing was written).\n",
 };
 
-// The network's file name without folders and extension.
-std::string baseName(const std::string& path) {
-    std::string name = path;
-    const std::size_t slash = name.rfind('/');
-    if (slash != std::string::npos) name.erase(0, slash + 1);
-    const std::size_t dot = name.rfind('.');
-    if (dot != std::string::npos && dot > 0) name.erase(dot);
-    return name;
-}
-
 std::string runsText(std::uint64_t n) { return std::to_string(n) + (n == 1 ? " run" : " runs"); }
 
-// A failure to write one of the folder's files, named by where it would
-// have gone rather than by the hidden folder.
-Failure writeFailure(const experiment::OutputFolder& folder, const std::string& name, const Failure& e) {
-    std::string message = "cannot write " + folder.path() + "/" + name;
-    if (e.error()) message += std::string(": ") + std::strerror(e.error());
-    return Failure(FailureCause::Output, message, nullptr, e.error());
-}
-
-void writeTable(experiment::OutputFolder& folder, const std::string& name,
-                void (*write)(std::ostream&, const experiment::ExperimentResult&),
-                const experiment::ExperimentResult& result) {
-    try {
-        ReplacingFile file(folder.file(name));
-        write(file.stream(), result);
-        file.commit();
-    } catch (const Failure& e) {
-        if (e.cause() != FailureCause::Output) throw;
-        throw writeFailure(folder, name, e);
-    }
-}
-
-// A scanned value's name as a file name's part.
-std::string fileWord(const std::string& name) {
-    std::string word;
-    for (char c : name) word += std::isalnum(static_cast<unsigned char>(c)) || c == '.' || c == '-' ? c : '_';
-    return word;
-}
-
-void drawPlots(experiment::OutputFolder& folder, const experiment::ExperimentResult& result,
-               const std::vector<experiment::MeasuredSeries>& data, const std::string& gnuplot) {
-    using experiment::Drawing;
-    for (Drawing d : {Drawing::Svg, Drawing::Png}) {
-        const std::string name = std::string("timecourses.") + (d == Drawing::Svg ? "svg" : "png");
-        experiment::drawPlot(gnuplot, experiment::timeCourseScript(result, data, d), folder.file(name), name);
-    }
-    const std::vector<std::string> scanned = experiment::scannedNames(result);
-    for (std::size_t s = 0; s < scanned.size(); ++s) {
-        for (Drawing d : {Drawing::Svg, Drawing::Png}) {
-            const std::string name = "dose-response-" + fileWord(scanned[s]) + (d == Drawing::Svg ? ".svg" : ".png");
-            experiment::drawPlot(gnuplot, experiment::doseResponseScript(result, s, d), folder.file(name), name);
+// A shard makes its block of every condition's runs, writing nothing but
+// its partial file, which appears only when whole.
+int runShard(const ExperimentArguments& args, Setup& setup, const experiment::ExperimentResult& result,
+             const experiment::RunPlan& plan, std::ostream& err) {
+    const experiment::ExperimentJob job = experiment::describeJob(args);
+    PartialHeader header;
+    header.program = experiment::experimentProgram;
+    header.build = quorvelVersion();
+    header.shard = *args.shard;
+    header.job = experiment::jobText(job);
+    header.fingerprint = experiment::jobFingerprint(header.job);
+    ReplacingFile file(args.partial);
+    PartialWriter writer(file.stream(), header);
+    std::vector<std::int32_t> levels;
+    for (const auto& o : setup.observables) levels.push_back(o.levels);
+    std::string line;
+    for (std::size_t c = 0; c < setup.conditions.size(); ++c) {
+        PlannedCondition& condition = setup.conditions[c];
+        setup.buildModel(condition);
+        experiment::RunSink sink;
+        if (args.csv)
+            sink = [&](std::uint64_t run, const std::vector<std::int32_t>& values) {
+                experiment::runRecord(line, c, run, values);
+                writer.record(line);
+            };
+        experiment::RunPlan own = experiment::conditionPlan(plan, result, condition);
+        own.block = shardBlock(plan.runs, *args.shard);
+        const experiment::ConditionRuns made =
+            experiment::runCondition(condition.model->compiled, condition.slots, levels, own, condition.name, sink);
+        condition.model.reset();
+        if (made.interrupted) {
+            report(err, program, nullptr, nullptr, Severity::Note,
+                   "interrupted: the shard's runs were not all made, and its partial file was not written");
+            err.flush();
+            return experimentInterruptedStatus;
         }
+        experiment::conditionRecord(line, c, condition.name, plan.runs, *own.block, made);
+        writer.record(line);
     }
-}
-
-// The readouts of the exact mean at the sampling times.
-experiment::Readout exactReadout(const experiment::ExactCondition& c, std::size_t observable,
-                                 const std::vector<double>& times, const std::vector<std::size_t>& points) {
-    std::vector<double> mean(times.size());
-    for (std::size_t p = 0; p < times.size(); ++p) mean[p] = c.at(observable, p).mean;
-    return experiment::exactReadout(mean, times, points, c.thresholds[observable], c.thresholdErrors[observable]);
-}
-
-void printSummary(std::ostream& out, const experiment::ExperimentResult& result, const experiment::RunPlan& plan,
-                  const experiment::OutputFolder& folder) {
-    out << result.network << ": " << result.conditions.size()
-        << (result.conditions.size() == 1 ? " condition" : " conditions") << ", "
-        << (result.meanField ? std::string("the mean-field ODE")
-            : result.exact   ? std::string("the exact distribution")
-                             : runsText(plan.runs) + " each")
-        << " up to " << experiment::tableNumber(plan.until * result.unit.factor) << " " << result.unit.name;
-    if (!result.meanField && !result.exact) out << " (seed " << plan.seed << ")";
-    out << "\n";
-    // A few nodes per condition: the tables hold the rest.
-    const std::size_t shown = std::min<std::size_t>(result.observables.size(), 6);
-    for (const experiment::ConditionResult& c : result.conditions) {
-        out << "  " << c.name << ":";
-        for (std::size_t o = 0; o < shown; ++o) {
-            const experiment::Readout& r = c.readouts[o];
-            out << (o ? "," : "") << " " << result.observables[o].label << " peak "
-                << experiment::tableNumber(r.peak) << " at " << experiment::tableNumber(r.peakTime * result.unit.factor);
-            if (r.pThreshold && result.meanField)
-                out << (*r.pThreshold > 0 ? " (reaches " : " (stays below ") << result.thresholds[o]->level << ")";
-            else if (r.pThreshold)
-                out << " (>= " << result.thresholds[o]->level << " with p " << experiment::tableNumber(*r.pThreshold)
-                    << ")";
-        }
-        if (shown < result.observables.size()) out << ", ... (" << result.observables.size() - shown << " more)";
-        out << "\n";
-    }
-    out << "Written to " << folder.path() << "/:";
-    for (const std::string& name : folder.names()) out << " " << name;
-    out << "\n";
+    writer.finish();
+    file.commit();
+    return 0;
 }
 
 }  // namespace
@@ -195,40 +151,24 @@ int runExperiment(int argc, char** argv, std::ostream& out, std::ostream& err, s
     };
     try {
         try {
-            if (!prepareExperiment(args, setup, stop)) return interrupted("before the runs began");
+            if (!prepareExperiment(args, setup, stop, args.threads)) return interrupted("before the runs began");
         } catch (const ArgumentError& e) {
             return argumentError(e);
         }
-        experiment::ExperimentResult result;
-        result.network = baseName(args.network);
-        result.seed = args.seed;
-        result.unit = setup.unit;
-        result.observables = setup.observables;
-        result.thresholds = setup.thresholds;
-        result.meanField = args.simulator == "ode";
-        result.exact = args.simulator == "exact";
-
-        experiment::RunPlan plan;
-        plan.until = setup.until;
-        plan.runs = args.runs;
-        plan.seed = args.seed;
-        plan.threads = args.threads;
-        plan.grid = experiment::samplingTimes(experiment::timeGrid(plan.until, args.grid), setup.data, result.gridPoints);
+        experiment::ExperimentResult result = experiment::beginResult(args, setup);
+        experiment::RunPlan plan = experiment::runPlan(args, setup, result);
         plan.stop = stop;
         plan.progressFd = 2;
-        result.times = plan.grid;
+        if (args.shard) return runShard(args, setup, result, plan, err);
 
-        const std::string outPath = args.out.empty() ? result.network + "-experiment" : args.out;
+        const std::string outPath = experiment::outputPath(args, result);
         try {
             experiment::checkOutputFolder(outPath, args.force);
         } catch (const Failure& e) {
             if (e.cause() != FailureCause::Usage) throw;
             return argumentError(ArgumentError(args.outIndex, e.what()));
         }
-        if (args.plots && !experiment::canRun(args.gnuplot))
-            throw Failure(FailureCause::Output, "cannot draw the plots: " + args.gnuplot +
-                                                    " is not installed (install the Debian package gnuplot-nox), "
-                                                    "or give --no-plots for the tables alone");
+        experiment::checkPlotter(args);
         std::vector<std::int32_t> levels;
         for (const auto& o : result.observables) levels.push_back(o.levels);
 
@@ -266,13 +206,7 @@ int runExperiment(int argc, char** argv, std::ostream& out, std::ostream& err, s
             experiment::RunSink sink;
             if (csv)
                 sink = [&](std::uint64_t run, const std::vector<std::int32_t>& values) { csv->write(c.name, run, values); };
-            // As long in real time as the reference's runs.
-            experiment::RunPlan own = plan;
-            const double scale = result.unit.factor / c.secondsPerUnit;
-            if (scale != 1) {
-                own.until = plan.until * scale;
-                for (double& t : own.grid) t *= scale;
-            }
+            const experiment::RunPlan own = experiment::conditionPlan(plan, result, c);
             result.conditions.push_back(experiment::ConditionResult{
                 c.name, c.scan, experiment::runCondition(c.model->compiled, c.slots, levels, own, c.name, sink), {}, {}, {}});
             c.model.reset();
@@ -285,40 +219,19 @@ int runExperiment(int argc, char** argv, std::ostream& out, std::ostream& err, s
                                " stopped after " + runsText(last.runs.runsDone) + " of " + std::to_string(plan.runs) +
                                "; " + std::to_string(setup.conditions.size() - result.conditions.size()) + " not begun");
         }
-        for (experiment::ConditionResult& c : result.conditions)
-            for (std::size_t o = 0; o < result.observables.size(); ++o)
-                c.readouts.push_back(
-                    c.exact ? exactReadout(*c.exact, o, result.times, result.gridPoints)
-                    : result.meanField
-                        ? experiment::meanFieldReadout(c.meanField, result.observables.size(), o, result.times,
-                                                       result.gridPoints, result.thresholds[o])
-                        : experiment::readout(c.runs.statistics, o, result.times, result.gridPoints, result.thresholds[o]));
+        experiment::addReadouts(result);
         if (!folder) folder.emplace(outPath, args.force);
 
         if (csvFile) {
             try {
                 csvFile->commit();
             } catch (const Failure& e) {
-                throw writeFailure(*folder, "runs.csv", e);
+                throw experiment::writeFailure(*folder, "runs.csv", e);
             }
         }
-        writeTable(*folder, "summary.tsv", experiment::writeSummary, result);
-        writeTable(*folder, "readouts.tsv", experiment::writeReadouts, result);
-        if (args.json) writeTable(*folder, "readouts.json", experiment::writeReadoutsJson, result);
-        if (!setup.data.empty()) {
-            const std::vector<experiment::DataFit> fits = experiment::fitData(result, result.times, setup.data);
-            try {
-                ReplacingFile file(folder->file("fit.tsv"));
-                experiment::writeFit(file.stream(), result, fits);
-                file.commit();
-            } catch (const Failure& e) {
-                if (e.cause() != FailureCause::Output) throw;
-                throw writeFailure(*folder, "fit.tsv", e);
-            }
-        }
-        if (args.plots) drawPlots(*folder, result, setup.data, args.gnuplot);
+        experiment::writeResults(*folder, result, setup, args);
         folder->commit();
-        printSummary(out, result, plan, *folder);
+        experiment::printSummary(out, result, plan, *folder);
         out.flush();
         if (!out) {
             const Failure f = outputFailure(out, "the summary to standard output");

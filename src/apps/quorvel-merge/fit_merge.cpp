@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <memory>
 #include <thread>
 
 #include "base/diagnostic.h"
@@ -49,7 +50,16 @@ void mergeFit(const std::vector<PartialFile>& partials, std::ostream& out, std::
     const fit::FitProblem& problem = *setup.problem;
     // Made before the profiles, so that a folder the fit cannot write into
     // is refused before their time is spent.
-    fit::HiddenFolder hidden(setup.dir, job.inputs.force);
+    // A folder in the way is the merge's output problem (5), as for an
+    // experiment's: the merge's 1 means its own command line is wrong.
+    std::unique_ptr<fit::HiddenFolder> hiddenFolder;
+    try {
+        hiddenFolder = std::make_unique<fit::HiddenFolder>(setup.dir, job.inputs.force);
+    } catch (const Failure& e) {
+        if (e.cause() != FailureCause::Usage) throw;
+        throw Failure(FailureCause::Output, e.what());
+    }
+    fit::HiddenFolder& hidden = *hiddenFolder;
 
     const fit::FitStarts made =
         walks ? fit::gatherStarts(problem, job.inputs, folder.parts, starts)

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "apps/quorvel-merge/exit_status.h"
+#include "apps/quorvel-merge/experiment_merge.h"
 #include "base/parallel_each.h"
 #include "apps/quorvel-merge/verify_merge.h"
 #include "apps/quorvel-merge/fit_merge.h"
@@ -18,6 +19,7 @@
 #include "base/partial_file.h"
 #include "base/printable.h"
 #include "base/version.h"
+#include "experiment/experiment_job.h"
 #include "fit/fit_job.h"
 #include "verify/answer/verify_job.h"
 
@@ -29,9 +31,9 @@ constexpr const char* program = "quorvel-merge";
 const ProgramText text{
     program,
     "Usage: quorvel-merge PARTIAL...\n",
-    "Joins the partial files of a job's shards (quorvel-verify or quorvel-fit --shard I/N\n"
-    "--partial FILE) into the job's answers, CSV and plots, or the fit's folder, as the\n"
-    "same job on one machine gives them.\n",
+    "Joins the partial files of a job's shards (quorvel-verify, quorvel-experiment or\n"
+    "quorvel-fit --shard I/N --partial FILE) into the job's answers, CSV and plots, or\n"
+    "the experiment's or the fit's folder, as the same job on one machine gives them.\n",
     "  PARTIAL           the partial files, one per shard, in any order\n",
     "Exit status: 0 merged, every query answered, 1 usage, 2 a file cannot be read,\n"
     "3 the partial files are refused (cut off, a shard missing or given twice, shards\n"
@@ -62,6 +64,7 @@ int runMerge(int argc, char** argv, std::ostream& out, std::ostream& err) {
     std::vector<PartialFile> partials;
     std::vector<PartialFile> starts;  // a fit's first stage, under its second
     std::vector<std::unique_ptr<Source>> inputs;
+    Setup experimentSetup;
     bool inputsRead = false;
     auto fail = [&](const char* where, const std::string& message, int status) {
         out.flush();
@@ -71,6 +74,7 @@ int runMerge(int argc, char** argv, std::ostream& out, std::ostream& err) {
                 if (p.source && p.source->loaded() && p.source->contains(where)) at = p.source.get();
         for (const auto& input : inputs)
             if (input->contains(where)) at = input.get();
+        if (!at) at = experimentSetup.sourceOf(where);
         report(err, program, at, where, Severity::Error, out ? message : message + withdrawOutput(out, "list of answers"));
         return status;
     };
@@ -78,10 +82,18 @@ int runMerge(int argc, char** argv, std::ostream& out, std::ostream& err) {
         partials.resize(paths.size());
         parallelEach(paths.size(), [&](std::size_t i) { readPartial(partials[i], paths[i]); });
         orderShards(partials, quorvelVersion());
-        if (partials.front().header.program == fit::fitProgram) {
-            mergeFit(partials, out, err, starts, inputsRead);
+        const std::string& job = partials.front().header.program;
+        if (job == fit::fitProgram || job == experiment::experimentProgram) {
+            if (job == fit::fitProgram)
+                mergeFit(partials, out, err, starts, inputsRead);
+            else
+                mergeExperiment(partials, out, experimentSetup, inputsRead);
             out.flush();
-            if (!out) return fail(nullptr, "cannot write the summary", mergeStatus(FailureCause::Output));
+            if (!out) {
+                const int error = outputError(out);
+                return fail(nullptr, std::string("cannot write the summary") + (error ? std::string(": ") + std::strerror(error) : ""),
+                            mergeStatus(FailureCause::Output));
+            }
             return 0;
         }
         if (partials.front().header.program != verify::verifyProgram)
@@ -98,7 +110,13 @@ int runMerge(int argc, char** argv, std::ostream& out, std::ostream& err) {
         }
         return answers.notExact ? mergeNotExactStatus : 0;
     } catch (const Failure& e) {
-        const bool refused = e.cause() == FailureCause::Content && !inputsRead;
+        // A record that does not follow is the partials' fault, found after
+        // the inputs in an experiment's merge.
+        bool inPartial = false;
+        for (const std::vector<PartialFile>* list : {&partials, &starts})
+            for (const PartialFile& p : *list)
+                if (e.where() && p.source && p.source->loaded() && p.source->contains(e.where())) inPartial = true;
+        const bool refused = e.cause() == FailureCause::Content && (!inputsRead || inPartial);
         return fail(e.where(), e.what(), refused ? mergeRefusedStatus : mergeStatus(e.cause()));
     } catch (const std::bad_alloc&) {
         return fail(nullptr, "out of memory", mergeStatus(FailureCause::OutOfMemory));

@@ -1,8 +1,9 @@
-#include "apps/quorvel-experiment/setup.h"
+#include "experiment/experiment_setup.h"
 
 #include <algorithm>
 
 #include "base/failure.h"
+#include "base/parallel_each.h"
 #include "convert/query_writer.h"
 #include "experiment/measured_data.h"
 #include "experiment/observables.h"
@@ -126,7 +127,7 @@ const Source* Setup::sourceOf(const char* where) const {
     return nullptr;
 }
 
-bool prepareExperiment(const ExperimentArguments& a, Setup& setup, const std::atomic<int>* stop) {
+bool prepareExperiment(const ExperimentArguments& a, Setup& setup, const std::atomic<int>* stop, std::size_t threads) {
     setup.file = std::make_unique<NetworkFile>(a.network);
     loadNetworkFile(*setup.file);
     const Node* top = setup.file->import.document->first_node();
@@ -149,10 +150,20 @@ bool prepareExperiment(const ExperimentArguments& a, Setup& setup, const std::at
     }
 
     setup.templates = findTemplateFolder(a.templates);
-    for (PlannedCondition& c : setup.conditions) {
-        if (stop && stop->load() == stochastic::Stopping) return false;
-        setup.buildModel(c);
-    }
+    // The conditions' models share nothing: built on up to `threads`
+    // threads, the first failure in the conditions' order is the one told.
+    std::atomic<bool> stopped{false};
+    parallelEach(
+        setup.conditions.size(),
+        [&](std::size_t i) {
+            if (stop && stop->load() == stochastic::Stopping) {
+                stopped = true;
+                return;
+            }
+            setup.buildModel(setup.conditions[i]);
+        },
+        std::max<std::size_t>(1, threads));
+    if (stopped) return false;
 
     // Times in seconds where the reference network defines them; each
     // condition then runs as long in real time (a changed time setting

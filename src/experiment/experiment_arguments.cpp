@@ -1,4 +1,4 @@
-#include "apps/quorvel-experiment/arguments.h"
+#include "experiment/experiment_arguments.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -81,12 +81,17 @@ std::vector<OptionSpec> experimentOptions() {
         {"--csv", nullptr, nullptr, "also write every run on the grid to runs.csv"},
         {"--no-plots", nullptr, nullptr, "write no plots (they need gnuplot)"},
         {"--gnuplot", nullptr, "PROGRAM", nullptr},
+        {nullptr, nullptr, nullptr, "Shards (docs/cluster.md):"},
+        {"--shard", nullptr, "I/N", "make only shard I's part (0 <= I < N) of every condition's runs;\n"
+                                    "quorvel-merge joins the N partial files into the folder"},
+        {"--partial", nullptr, "FILE", "the shard's partial file (needed with --shard)"},
     };
 }
 
 ExperimentArguments readExperimentArguments(const CommandLine& line) {
     ExperimentArguments a;
     bool haveNetwork = false;
+    int shardIndex = 0, partialIndex = 0;
     for (const Argument& arg : line.arguments) {
         if (arg.is("--out")) {
             if (!*arg.value) throw ArgumentError(arg.index, "--out needs a folder name");
@@ -154,6 +159,16 @@ ExperimentArguments readExperimentArguments(const CommandLine& line) {
             a.templates = arg.value;
         } else if (arg.is("--gnuplot")) {
             a.gnuplot = arg.value;
+        } else if (arg.is("--shard")) {
+            a.shard = parseShard(arg.value);
+            if (!a.shard)
+                throw ArgumentError(arg.index, "--shard needs I/N, two whole numbers with 0 <= I < N <= " +
+                                                   std::to_string(maxShards) + ", not " + quotedArgument(arg.value));
+            shardIndex = arg.index;
+        } else if (arg.is("--partial")) {
+            if (!*arg.value) throw ArgumentError(arg.index, "--partial needs a file name");
+            a.partial = arg.value;
+            partialIndex = arg.index;
         } else if (!haveNetwork) {
             if (!*arg.value) throw ArgumentError(arg.index, "the network's file name is empty");
             a.network = arg.value;
@@ -163,6 +178,22 @@ ExperimentArguments readExperimentArguments(const CommandLine& line) {
         }
     }
     if (!haveNetwork) throw ArgumentError(0, "no network given");
+    if (a.shard && a.partial.empty())
+        throw ArgumentError(shardIndex, "--shard needs --partial FILE, where the shard's runs go");
+    if (!a.partial.empty() && !a.shard)
+        throw ArgumentError(partialIndex, "--partial is the file of a shard: give --shard I/N too");
+    // The ODE and the exact distribution are one deterministic solution
+    // per condition, no runs to split: a shard of them would be the whole job.
+    if (a.shard && a.simulator != "ssa")
+        throw ArgumentError(a.simulatorIndex, "--simulator " + a.simulator +
+                                                  " makes no runs to split into shards: run the job whole");
+    for (const Argument& arg : line.arguments) {
+        if (!arg.option) continue;
+        if (arg.is("--jobs") || arg.is("--shard") || arg.is("--partial")) continue;
+        a.jobWords.push_back(std::string(arg.option->name) + (arg.option->value ? std::string("=") + arg.value : ""));
+    }
+    a.jobWords.push_back("--");
+    a.jobWords.push_back(a.network);
     return a;
 }
 

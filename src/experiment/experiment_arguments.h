@@ -3,10 +3,12 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "base/command_line.h"
+#include "base/shard.h"
 
 namespace quorvel {
 
@@ -46,6 +48,15 @@ struct ExperimentArguments {
     std::size_t maxStates = 0;  // 0: the exact analysis's own budget
     int maxStatesIndex = 0;
     std::string gnuplot = "gnuplot";
+    // --shard I/N --partial FILE: this process makes shard I's part of the
+    // runs only (experiment/experiment_shard.h).
+    std::optional<Shard> shard;
+    std::string partial;
+    // The arguments that decide the outputs, as words a command line reads
+    // back to the same arguments: every one but -j, --shard and --partial,
+    // the options in their order, then "--" and the network. A shard's job
+    // carries them to the merge.
+    std::vector<std::string> jobWords;
 };
 
 std::vector<OptionSpec> experimentOptions();

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "apps/quorvel-experiment/arguments.h"
+#include "experiment/experiment_arguments.h"
 #include "base/source.h"
 #include "experiment/condition_model.h"
 #include "experiment/conditions.h"
@@ -53,7 +53,8 @@ struct Setup {
 // Throws ArgumentError at an argument whose text or name is wrong, and
 // Failure for what is wrong in a file. Returns false when `stop` (the
 // Ctrl-C flag, verify/stochastic/run_options.h) asked it to stop between
-// two conditions' models.
-bool prepareExperiment(const ExperimentArguments& args, Setup& setup, const std::atomic<int>* stop);
+// two conditions' models, which are built on up to `threads` threads.
+bool prepareExperiment(const ExperimentArguments& args, Setup& setup, const std::atomic<int>* stop,
+                       std::size_t threads = 1);
 
 }  // namespace quorvel
