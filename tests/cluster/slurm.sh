@@ -5,11 +5,12 @@
 # on one machine. As root only; inside a network namespace of its own
 # where the system allows one, so that the daemons' ports meet nothing.
 # Then an experiment's conditions and small scan, as 4 shards and a merge
-# of the folder.
-#   slurm.sh QUORVEL-VERIFY QUORVEL-MERGE QUORVEL-SLURM SOURCE-DIR QUORVEL-EXPERIMENT
+# of the folder; and a fit's starts as 3 shards, its profile walks as a
+# second array of 2, and the merge of its folder.
+#   slurm.sh QUORVEL-VERIFY QUORVEL-MERGE QUORVEL-SLURM SOURCE-DIR QUORVEL-EXPERIMENT QUORVEL-FIT
 set -euo pipefail
 verify=$(readlink -f "$1") merge=$(readlink -f "$2") slurm=$(readlink -f "$3") source_dir=$(readlink -f "$4")
-experiment=$(readlink -f "$5")
+experiment=$(readlink -f "$5") fit=$(readlink -f "$6")
 
 if [ "$(id -u)" != 0 ]; then
   echo "skipped: a Slurm cluster of one node needs root to start (slurmd runs jobs as their users)"
@@ -136,3 +137,27 @@ diff -r one-experiment experiment-out || fail "the merged folder differs from th
 sed 's#experiment-out/#one-experiment/#' slurm-experiment/summary | cmp one-summary - ||
   fail "the merged summary differs from the one-machine experiment's"
 echo "ok: an experiment's 4 shards on Slurm merged to the one-machine folder"
+# A fit with profiles: the folder as on one machine but for the measured
+# seconds of starts.tsv (its fourth column).
+cp "$source_dir/tests/e2e/quorvel-fit-cases/parameters-unknown-id/input.xgmml" fit-net.xgmml
+printf 'time\tT\n1\t1.6\n2\t2.7\n4\t4.1\n6\t5.0\n8\t5.5\n10\t5.7\n' > fit-data.tsv
+fit_args=(fit-net.xgmml --data fit-data.tsv --fit e1.k --fit e2.k --runs 30 --starts 5 --seed 3 --profiles)
+"$fit" "${fit_args[@]}" --out one-fit > /dev/null 2>&1 || fail "the fit on one machine: status $?"
+submitted=$("$slurm" --shards 3 --fit --walks 2 --dir slurm-fit --bin "$(dirname "$fit")" --time=10 \
+  --output="$work/slurm-%A_%a.log" -- "${fit_args[@]}" --out fit-out) || fail "quorvel-slurm --fit: $submitted"
+echo "$submitted"
+merge_job=$(echo "$submitted" | sed -n 's/.*merge: job \([0-9]*\).*/\1/p')
+[ -n "$merge_job" ] || fail "no merge job id in: $submitted"
+for i in $(seq 1200); do squeue -h -j "$merge_job" 2>/dev/null | grep -q . || break; sleep 0.5; done
+[ -f slurm-fit/summary ] || fail "the fit's merge wrote no summary"
+ls slurm-fit/starts/shard-{0,1,2}.partial slurm-fit/walks/shard-{0,1}.partial > /dev/null ||
+  fail "a stage's partial file is missing"
+[ "$(ls one-fit)" = "$(ls fit-out)" ] || fail "the merged fit has other files: $(ls fit-out)"
+for f in $(ls one-fit); do
+  if [ "$f" = starts.tsv ]; then
+    cmp -s <(cut -f 1-3,5- one-fit/$f) <(cut -f 1-3,5- fit-out/$f)
+  else
+    cmp -s one-fit/$f fit-out/$f
+  fi || fail "the merged fit's $f differs from the one-machine fit's"
+done
+echo "ok: a fit's 3 shards of starts and 2 of walks on Slurm merged to the one-machine folder"
