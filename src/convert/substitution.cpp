@@ -128,8 +128,7 @@ bool CompiledTemplate::fits(const SubstitutionList& list) const {
 void CompiledTemplate::append(std::string& into, const std::string_view* replacements) const {
     // Sized once and copied in place: a reaction's text is a few dozen
     // short pieces, and appending them one by one cost more than copying.
-    std::size_t total = 0;
-    for (const Piece& piece : pieces_) total += piece.text ? piece.length : replacements[piece.length].size();
+    std::size_t total = size(replacements);
     std::size_t at = into.size();
     into.resize(at + total);
     char* out = &into[0] + at;
@@ -143,6 +142,12 @@ void CompiledTemplate::append(std::string& into, const std::string_view* replace
         if (length) std::memcpy(out, from, length);
         out += length;
     }
+}
+
+std::size_t CompiledTemplate::size(const std::string_view* replacements) const {
+    std::size_t total = 0;
+    for (const Piece& piece : pieces_) total += piece.text ? piece.length : replacements[piece.length].size();
+    return total;
 }
 
 void CompiledTemplate::write(std::ostream& out, const SubstitutionList& list) const {

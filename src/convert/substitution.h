@@ -61,6 +61,8 @@ public:
     // The same, appended to `into`, with the replacements of the list's
     // entries in its order.
     void append(std::string& into, const std::string_view* replacements) const;
+    // The bytes append() adds with `replacements`.
+    std::size_t size(const std::string_view* replacements) const;
 
     const std::vector<std::string>& placeholders() const { return placeholders_; }
 
