@@ -73,6 +73,8 @@ private:
     };
     std::vector<Piece> pieces_;
     std::vector<std::string> placeholders_;
+    std::size_t textBytes_ = 0;       // of the runs of the template
+    std::vector<std::size_t> uses_;  // how often each entry stands in it
 };
 
 }  // namespace quorvel

@@ -273,10 +273,14 @@ private:
         skipWhitespace();
         while (isAttributeNameByte(*p_)) {
             p_ = findNameEnd(p_, end_, isAttributeNameByte);
-            skipWhitespace();
-            if (*p_ != '=') return false;
+            // Whitespace around "=" is rare: only looked for when the
+            // expected byte is not there.
+            if (*p_ != '=') {
+                skipWhitespace();
+                if (*p_ != '=') return false;
+            }
             ++p_;
-            skipWhitespace();
+            if (*p_ != '"' && *p_ != '\'') skipWhitespace();
             unsigned char quote = *p_;
             if (quote != '\'' && quote != '"') return false;
             ++p_;

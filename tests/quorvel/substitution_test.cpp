@@ -90,8 +90,9 @@ TEST(ModelBody, recordsGiveTheirTextInOrderWithStreamedText) {
     expected += record("x", "");
     body << "mid|";
     expected += "mid|";
+    // Texts of every length up to a few blocks of the copy.
     for (int i = 0; i < 30000; ++i)
-        expected += record(std::string(static_cast<std::size_t>(i % 7), 'a') + "z", std::to_string(i));
+        expected += record(std::string(static_cast<std::size_t>(i % 41), 'a') + "z", std::to_string(i));
     // A text longer than a batch gets a batch of its own.
     expected += record(std::string(300000, 'L'), "long");
     expected += record("after", "long");
