@@ -38,22 +38,15 @@ const Node* findNode(const ReactantRole& role, const char* key, const ReactionCo
     return node;
 }
 
-// What getReactantName gives for the node, read once per node.
-const std::string& nameOf(const ReactionContext& context, const Node* node) {
-    return context.facts.name(node, context.model.reactants).entry->key;
+// The node's "levels", from its facts.
+const char* levelsOf(const ReactantFacts& facts) {
+    if (!facts.levels) failAt(facts.node, "no \"levels\" entry");
+    return facts.levels;
 }
 
-// The node's "levels"; it was named before.
-const char* levelsOf(const ReactionContext& context, const Node* node) {
-    const char* levels = context.facts.of(node).levels;
-    if (!levels) failAt(node, "no \"levels\" entry");
-    return levels;
-}
-
-// reactantScale of the node's "levels scale factor"; it was named before.
-float scaleOf(const ReactionContext& context, const Node* node) {
-    const ReactantFacts& facts = context.facts.of(node);
-    if (!facts.levelsScaleFactor) failAt(node, "no \"levels scale factor\" entry");
+// reactantScale of the node's "levels scale factor", from its facts.
+float scaleOf(const ReactantFacts& facts) {
+    if (!facts.levelsScaleFactor) failAt(facts.node, "no \"levels scale factor\" entry");
     return facts.scale;
 }
 
@@ -62,6 +55,7 @@ float scaleOf(const ReactionContext& context, const Node* node) {
 // at its first missing value.
 struct Reactants {
     const Node* nodes[3];
+    ReactantFacts* facts[3];
     const std::string* names[3];
     const char* levels[3];  // null where the role needs none
     float x;                // the rate's base value
@@ -79,19 +73,26 @@ Reactants resolve(const ReactionContext& context, Scenario scenario) {
     for (std::size_t i = 0; i < roles.count; ++i) context.facts.prefetch(nodes[i]);
     Reactants r{};
     for (std::size_t i = 0; i < roles.count; ++i) r.nodes[i] = nodes[i];
-    for (std::size_t i = 0; i < roles.count; ++i) r.names[i] = &nameOf(context, nodes[i]);
+    // What getReactantName gives for each node, read once per node.
+    for (std::size_t i = 0; i < roles.count; ++i) {
+        r.facts[i] = &context.facts.name(nodes[i], context.model.reactants);
+        r.names[i] = &r.facts[i]->entry->key;
+    }
     float scales[3];
     std::size_t scaled = 0;
     for (std::size_t i = 0; i < roles.count; ++i)
-        if (roles.roles[i].needsScale) scales[scaled++] = scaleOf(context, nodes[i]);
+        if (roles.roles[i].needsScale) scales[scaled++] = scaleOf(*r.facts[i]);
     for (std::size_t i = 0; i < roles.count; ++i)
-        if (roles.roles[i].needsLevels) r.levels[i] = levelsOf(context, nodes[i]);
+        if (roles.roles[i].needsLevels) r.levels[i] = levelsOf(*r.facts[i]);
     r.x = baseValue(scenario, scales);
     return r;
 }
 
-void noteIncrease(const ReactionContext& context, const std::string& name) {
-    if (isIncrease(context.inc)) context.model.increasedReactants.insert(name, true);
+// Each name goes into the registry once: the output's facts remember it.
+void noteIncrease(const ReactionContext& context, ReactantFacts& output) {
+    if (output.increased || !isIncrease(context.inc)) return;
+    context.model.increasedReactants.insert(output.entry->key, true);
+    output.increased = true;
 }
 
 const ScaleText& scaleTextOf(const ReactionContext& context, float x) { return context.scales.of(x); }
@@ -165,7 +166,7 @@ void instantiateScenario2(const ReactionContext& context, const CutTemplates* te
     Reactants r = resolve(context, Scenario::Two);
     bool active1 = isActiveFlag(context.entries[EdgeEntries::ActiveE1]);
     bool active2 = isActiveFlag(context.entries[EdgeEntries::ActiveE2]);
-    noteIncrease(context, *r.names[2]);
+    noteIncrease(context, *r.facts[2]);
     const ScaleText& scale = scaleTextOf(context, r.x);
     tell(context, Scenario::Two, scale, {recorded(r, 0, active1), recorded(r, 1, active2)}, recorded(r, 2, true));
     if (!templates) return;
@@ -177,7 +178,7 @@ void instantiateScenario2(const ReactionContext& context, const CutTemplates* te
 
 void instantiateScenario1(const ReactionContext& context, const CutTemplates* templates) {
     Reactants r = resolve(context, Scenario::One);
-    noteIncrease(context, *r.names[1]);
+    noteIncrease(context, *r.facts[1]);
     const ScaleText& scale = scaleTextOf(context, r.x);
     // An activation works on the target's inactive part, an inhibition on its active part.
     tell(context, Scenario::One, scale, {recorded(r, 0, true), recorded(r, 1, !context.activation)},
@@ -190,7 +191,7 @@ void instantiateScenario1(const ReactionContext& context, const CutTemplates* te
 
 void instantiateScenario0(const ReactionContext& context, const CutTemplates* templates) {
     Reactants r = resolve(context, Scenario::Zero);
-    noteIncrease(context, *r.names[1]);
+    noteIncrease(context, *r.facts[1]);
     const ScaleText& scale = scaleTextOf(context, r.x);
     tell(context, Scenario::Zero, scale, {recorded(r, 0, true)}, recorded(r, 1, true));
     if (!templates) return;
