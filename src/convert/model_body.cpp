@@ -13,6 +13,7 @@ constexpr std::size_t largestChunk = 16 * 1024 * 1024;
 // A batch of reactions' text: large enough that the output is written in
 // few pieces, small enough to stay in cache until it is.
 constexpr std::size_t batchBytes = 128 * 1024;
+constexpr std::size_t prefetchAhead = 8;
 
 }  // namespace
 
@@ -43,6 +44,14 @@ std::size_t ModelBody::render(std::size_t first, std::size_t offset, std::string
     const char* const* texts = reinterpret_cast<const char* const*>(texts_.data());
     std::size_t next = first;
     for (; next < recordCount_ && records()[next].streamBefore == offset; ++next) {
+        // The texts lie wherever the reaction loop found them (a reactant's
+        // levels anywhere in the document): asked for a few records ahead,
+        // their waits overlap.
+        if (next + prefetchAhead < recordCount_) {
+            const Record& later = records()[next + prefetchAhead];
+            for (std::size_t i = 0; i < later.compiled->placeholders().size(); ++i)
+                __builtin_prefetch(texts[later.texts + i]);
+        }
         const Record& record = records()[next];
         replacements.clear();
         for (std::size_t i = 0; i < record.compiled->placeholders().size(); ++i)
