@@ -1,12 +1,7 @@
 #include "xml/nesting_guard.h"
 
-#include <cstring>
 #include <string>
 #include <vector>
-
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
 
 #include <rapidxml/rapidxml.hpp>
 
@@ -23,63 +18,24 @@ bool isNameByte(unsigned char c) { return Tables::lookup_node_name[c] != 0; }
 bool isAttributeNameByte(unsigned char c) { return Tables::lookup_attribute_name[c] != 0; }
 unsigned char digitValue(unsigned char c) { return Tables::lookup_digits[c]; }
 
-// The first byte from `p` on for which `isName` is false, below `end` or at
-// it (a zero, which no name has). Every byte the parser's name tables
-// refuse is below 0x40: the bytes at or above it go by sixteen at a time,
-// and only the others are looked up.
-template <typename IsName>
-const unsigned char* findNameEnd(const unsigned char* p, const unsigned char* end, IsName isName) {
-#if defined(__SSE2__)
-    const __m128i highest = _mm_set1_epi8(0x3F);
-    while (end - p >= 16) {
-        __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
-        int low = _mm_movemask_epi8(_mm_cmpeq_epi8(_mm_min_epu8(bytes, highest), bytes));
-        if (!low) {
-            p += 16;
-            continue;
-        }
-        p += __builtin_ctz(static_cast<unsigned>(low));
-        if (!isName(*p)) return p;
-        ++p;
+// Bytes that neither end a stretch of character data or an attribute value
+// (the zero terminator, `stop`) nor begin a reference.
+struct PlainBytes {
+    bool plain[256];
+    constexpr explicit PlainBytes(unsigned char stop) : plain() {
+        for (int c = 1; c < 256; ++c) plain[c] = c != stop && c != '&';
     }
-#else
-    (void)end;
-#endif
-    while (isName(*p)) ++p;
-    return p;
-}
-
-// The first byte from `p` on that ends a stretch of character data or an
-// attribute value (`stop`, or the zero at `end` or before it) or begins a
-// reference. Most of a network's bytes are in such stretches: they go by
-// sixteen at a time, never read past `end`.
-const unsigned char* findDataEnd(const unsigned char* p, const unsigned char* end, unsigned char stop) {
-#if defined(__SSE2__)
-    const __m128i stops = _mm_set1_epi8(static_cast<char>(stop));
-    const __m128i amps = _mm_set1_epi8('&');
-    const __m128i zeros = _mm_setzero_si128();
-    for (; end - p >= 16; p += 16) {
-        __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
-        __m128i hit = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(bytes, stops), _mm_cmpeq_epi8(bytes, amps)),
-                                   _mm_cmpeq_epi8(bytes, zeros));
-        if (int mask = _mm_movemask_epi8(hit)) return p + __builtin_ctz(static_cast<unsigned>(mask));
-    }
-#else
-    (void)end;
-#endif
-    while (*p && *p != stop && *p != '&') ++p;
-    return p;
-}
+};
+constexpr PlainBytes plainInText('<');
+constexpr PlainBytes plainInDoubleQuotes('"');
+constexpr PlainBytes plainInSingleQuotes('\'');
 
 // With `tags`, also pairs every end tag with its start tag; without, it
 // costs the converter nothing, which reads such a file as the parser does.
 class Scanner {
 public:
     Scanner(const char* text, std::size_t limit, TagNesting* tags)
-        : p_(reinterpret_cast<const unsigned char*>(text)),
-          end_(p_ + std::strlen(text)),
-          limit_(limit),
-          tags_(tags) {}
+        : p_(reinterpret_cast<const unsigned char*>(text)), limit_(limit), tags_(tags) {}
 
     // Returns when the text ends or the parser would stop with an error.
     void run() {
@@ -91,7 +47,7 @@ public:
                 if (*p_ != '<') return;  // the end, or "expected <"
             } else {
                 // Character data.
-                if (!skipData('<')) return;
+                if (!skipData(plainInText)) return;
                 if (!*p_) {
                     // The parser says only "unexpected end of data", here.
                     if (tags_) tags_->leftOpen = reinterpret_cast<const char*>(open_.back());
@@ -185,9 +141,9 @@ private:
 
     // Up to the end of character data or an attribute value (or of the
     // text); plain bytes go by in a tight loop, references one by one.
-    bool skipData(unsigned char stop) {
+    bool skipData(const PlainBytes& bytes) {
         for (;;) {
-            p_ = findDataEnd(p_, end_, stop);
+            while (bytes.plain[*p_]) ++p_;
             if (*p_ != '&') return true;
             if (!skipByteOrReference()) return false;
         }
@@ -215,7 +171,7 @@ private:
     // At "</": the closing tag's name is not matched against anything.
     bool closingTag() {
         p_ += 2;
-        p_ = findNameEnd(p_, end_, isNameByte);
+        while (isNameByte(*p_)) ++p_;
         skipWhitespace();
         if (*p_ != '>') return false;
         ++p_;
@@ -269,22 +225,18 @@ private:
     // or "/>".
     bool elementStart(bool& opened) {
         if (!isNameByte(*p_)) return false;
-        p_ = findNameEnd(p_, end_, isNameByte);
+        while (isNameByte(*p_)) ++p_;
         skipWhitespace();
         while (isAttributeNameByte(*p_)) {
-            p_ = findNameEnd(p_, end_, isAttributeNameByte);
-            // Whitespace around "=" is rare: only looked for when the
-            // expected byte is not there.
-            if (*p_ != '=') {
-                skipWhitespace();
-                if (*p_ != '=') return false;
-            }
+            while (isAttributeNameByte(*p_)) ++p_;
+            skipWhitespace();
+            if (*p_ != '=') return false;
             ++p_;
-            if (*p_ != '"' && *p_ != '\'') skipWhitespace();
+            skipWhitespace();
             unsigned char quote = *p_;
             if (quote != '\'' && quote != '"') return false;
             ++p_;
-            if (!skipData(quote)) return false;
+            if (!skipData(quote == '"' ? plainInDoubleQuotes : plainInSingleQuotes)) return false;
             if (*p_ != quote) return false;
             ++p_;
             skipWhitespace();
@@ -302,7 +254,6 @@ private:
     }
 
     const unsigned char* p_;
-    const unsigned char* end_;  // the first zero: the parser reads no further
     std::size_t limit_;
     TagNesting* tags_;
     std::vector<const unsigned char*> open_;  // the '<' of each open element, with `tags`

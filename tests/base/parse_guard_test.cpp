@@ -149,9 +149,9 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values("<r x='&#12'>", "<r x=\"&#x41\">", "<r x='&#x110000;'>", "<r>&#12<", "<r>&#65 ",
                       "<r>&#1114112;", "<r>&#xg;", "<r x='1' y='&#'>"));
 
-// Names, attribute values and text pass sixteen bytes at a time: the byte
-// that ends each must be found at every place in and around such a block,
-// also where the text ends inside one.
+// Names, attribute values and text of every length up to a few words: the
+// byte that ends each is found wherever it falls, also where the text
+// ends inside one (a scan that skips several bytes at once is held to it).
 TEST(ParseGuard, findsTheEndOfLongStretchesAtEveryLength) {
     for (std::size_t n = 0; n < 50; ++n) {
         // Names keep digits, '-', '.' and ':', which sort below letters.
