@@ -33,10 +33,9 @@ void checkIncrement(const Node* edge, const char* type, const char* inc, bool ac
 }
 
 // Without templates it writes no body and only tells the listener.
-void reactionLoop(const Network& network, Model& model, const TemplateSet* templates, ReactionListener* listener) {
-    SubstitutionList list;
+void reactionLoop(const Network& network, Model& model, const CutTemplates* templates, ReactionListener* listener) {
     ReactantFactsTable facts;
-    TemplateCache& cache = model.cache;
+    ScaleTexts& scales = model.scales.emplace(network.secondsPerPoint, network.timeScaleFactor);
     std::int32_t counter = 0;
     const std::vector<const Node*>& edges = network.edges;
     // At most one process per edge: filled without ever being copied.
@@ -81,12 +80,12 @@ void reactionLoop(const Network& network, Model& model, const TemplateSet* templ
                       describeElement(edge) + " has no \"scenario\" entry", startOf(edge));
         }
 
-        ReactionContext context{network, model, edge, entries, facts, cache, inc, k, activation,
+        ReactionContext context{network, model, edge, entries, facts, scales, inc, k, activation,
                                 model.processNames.back(), listener};
         switch (scenarioOf(scenario)) {
-        case Scenario::Two: instantiateScenario2(context, templates, list); break;
-        case Scenario::One: instantiateScenario1(context, templates, list); break;
-        case Scenario::Zero: instantiateScenario0(context, templates, list); break;
+        case Scenario::Two: instantiateScenario2(context, templates); break;
+        case Scenario::One: instantiateScenario1(context, templates); break;
+        case Scenario::Zero: instantiateScenario0(context, templates); break;
         case Scenario::Unknown:  // a process without a template, as written
             if (listener) {
                 ReactionRecord record;
@@ -106,7 +105,8 @@ void reactionLoop(const Network& network, Model& model, const TemplateSet* templ
 void instantiateModel(const Network& network, Model& model, const std::string& templateFolder) {
     // Kept with the model: the body's records refer to the templates' texts.
     const TemplateSet& templates = model.templates.emplace(loadTemplateSet(templateFolder));
-    reactionLoop(network, model, &templates, nullptr);
+    const CutTemplates cut = cutTemplates(templates, model.cache);
+    reactionLoop(network, model, &cut, nullptr);
 }
 
 void recordReactions(const Network& network, Model& model, ReactionListener& listener) {

@@ -8,6 +8,7 @@
 
 #include "convert/model_body.h"
 #include "convert/reactant_naming.h"
+#include "convert/scale_texts.h"
 #include "convert/template_cache.h"
 #include "convert/template_set.h"
 #include "network/text_table.h"
@@ -29,10 +30,11 @@ struct Model {
     std::vector<const Node*> processEdges;
     // Model names of the reactants some reaction increases (values unused).
     TextTable<bool> increasedReactants;
-    // The reaction templates and their cut forms, which the body's records
-    // refer to.
+    // The reaction templates and their cut forms, and the rate scales'
+    // texts, which the body's records refer to.
     std::optional<TemplateSet> templates;
     TemplateCache cache;
+    std::optional<ScaleTexts> scales;
     ModelBody body;
 };
 

@@ -10,6 +10,10 @@ namespace {
 
 constexpr std::size_t firstChunk = 64 * 1024;
 constexpr std::size_t largestChunk = 16 * 1024 * 1024;
+// A batch of reactions' text: large enough that the output is written in
+// few pieces, small enough to stay in cache until it is.
+constexpr std::size_t batchBytes = 128 * 1024;
+constexpr std::size_t prefetchAhead = 8;
 
 }  // namespace
 
@@ -24,30 +28,39 @@ char* ModelBody::room(PageRegion& region, std::size_t used, std::size_t bytes) {
     return region.data() + used;
 }
 
-void ModelBody::record(const CompiledTemplate& compiled, const SubstitutionList& list) {
-    new (room(records_, recordCount_ * sizeof(Record), sizeof(Record))) Record{buffer_.size(), &compiled, textBytes_};
+void ModelBody::record(const CompiledTemplate& compiled, const char* const* texts) {
+    new (room(records_, recordCount_ * sizeof(Record), sizeof(Record))) Record{buffer_.size(), &compiled, textCount_};
     ++recordCount_;
-    for (const Substitution& entry : list) {
-        const auto length = static_cast<std::uint32_t>(entry.replacement.size());
-        char* at = room(texts_, textBytes_, sizeof length + length);
-        std::memcpy(at, &length, sizeof length);
-        std::memcpy(at + sizeof length, entry.replacement.data(), length);
-        textBytes_ += sizeof length + length;
-    }
+    std::size_t count = compiled.placeholders().size();
+    char* at = room(texts_, textCount_ * sizeof(const char*), count * sizeof(const char*));
+    std::memcpy(at, texts, count * sizeof(const char*));
+    textCount_ += count;
 }
 
-void ModelBody::render(const Record& record, std::string& text, std::vector<std::string_view>& replacements) const {
-    replacements.clear();
-    const char* at = texts_.data() + record.texts;
-    for (std::size_t i = 0; i < record.compiled->placeholders().size(); ++i) {
-        std::uint32_t length;
-        std::memcpy(&length, at, sizeof length);
-        at += sizeof length;
-        replacements.emplace_back(at, length);
-        at += length;
-    }
+std::size_t ModelBody::render(std::size_t first, std::size_t offset, std::string& text,
+                              std::vector<std::string_view>& replacements) const {
     text.clear();
-    record.compiled->append(text, replacements.data());
+    if (text.capacity() < batchBytes) text.reserve(batchBytes);
+    const char* const* texts = reinterpret_cast<const char* const*>(texts_.data());
+    std::size_t next = first;
+    for (; next < recordCount_ && records()[next].streamBefore == offset; ++next) {
+        // The texts lie wherever the reaction loop found them (a reactant's
+        // levels anywhere in the document): asked for a few records ahead,
+        // their waits overlap.
+        if (next + prefetchAhead < recordCount_) {
+            const Record& later = records()[next + prefetchAhead];
+            for (std::size_t i = 0; i < later.compiled->placeholders().size(); ++i)
+                __builtin_prefetch(texts[later.texts + i]);
+        }
+        const Record& record = records()[next];
+        replacements.clear();
+        for (std::size_t i = 0; i < record.compiled->placeholders().size(); ++i)
+            replacements.emplace_back(texts[record.texts + i]);
+        // The batch is written before it would have to grow.
+        if (next > first && text.size() + record.compiled->size(replacements.data()) > text.capacity()) break;
+        record.compiled->append(text, replacements.data());
+    }
+    return next;
 }
 
 void ChunkBuffer::grow() {

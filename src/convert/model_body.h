@@ -1,10 +1,12 @@
-// The instantiated reactions, as the writer will write them. Each reaction
-// is a record: its template, cut once (CompiledTemplate), and the texts of
-// its placeholders, a few dozen bytes, where its text would be a thousand;
-// the writer makes each reaction's text only as it writes it. Text written
-// to the body as a stream (ChunkBuffer) goes in order with the records.
-// The chunks grow, so appending never copies what is already there, and
-// the large ones lie on huge pages.
+// The instantiated reactions, as the writer will write them. The reaction
+// loop checks and names everything first and leaves each reaction as a
+// record: its template, cut once (CompiledTemplate), and where the texts of
+// its placeholders already are (the registry's names, the document's
+// values, the run's scale texts), a pointer each; the writer then makes the
+// reactions' text straight into the output, a batch at a time, and no text
+// of the body is held. Text written to the body as a stream (ChunkBuffer)
+// goes in order with the records. The chunks grow, so appending never
+// copies what is already there, and the large ones lie on huge pages.
 #pragma once
 
 #include <algorithm>
@@ -60,12 +62,14 @@ class ModelBody : public std::ostream {
 public:
     ModelBody() : std::ostream(nullptr) { rdbuf(&buffer_); }
 
-    // A reaction: `compiled`, which must outlive the body, filled with
-    // `list`, which fits it.
-    void record(const CompiledTemplate& compiled, const SubstitutionList& list);
+    // A reaction: `compiled` filled with `texts`, one zero-terminated text
+    // per placeholder in the order it was cut for. The template and every
+    // text must outlive the body and stay as they are: only the pointers
+    // are kept.
+    void record(const CompiledTemplate& compiled, const char* const* texts);
 
     // Calls `visit(data, size)` for each piece of the text in order: the
-    // stream's chunks and each record's text.
+    // stream's chunks and the records' text, many records to a piece.
     template <typename Visit>
     void forEachChunk(Visit visit) const {
         std::size_t written = 0;  // of the stream's bytes
@@ -73,8 +77,8 @@ public:
         std::string text;
         std::vector<std::string_view> list;
         auto recordsAt = [&](std::size_t offset) {
-            for (; next < recordCount_ && records()[next].streamBefore == offset; ++next) {
-                render(records()[next], text, list);
+            while (next < recordCount_ && records()[next].streamBefore == offset) {
+                next = render(next, offset, text, list);
                 visit(text.data(), text.size());
             }
         };
@@ -96,9 +100,13 @@ private:
     struct Record {
         std::size_t streamBefore;  // the stream's bytes written before it
         const CompiledTemplate* compiled;
-        std::size_t texts;  // into texts_: each placeholder's text, after its length
+        std::size_t texts;  // into texts_: the first of its placeholders' texts
     };
-    void render(const Record& record, std::string& text, std::vector<std::string_view>& replacements) const;
+    // Makes the text of the records from `first` on that follow `offset`
+    // bytes of the stream, as many as fill a batch (at least one), in
+    // `text`; returns the record after them.
+    std::size_t render(std::size_t first, std::size_t offset, std::string& text,
+                       std::vector<std::string_view>& replacements) const;
     const Record* records() const { return reinterpret_cast<const Record*>(records_.data()); }
     // Room for `bytes` more at `used` in `region`, which grows (on huge
     // pages when large, moved by the kernel, not copied) by doubling.
@@ -107,8 +115,8 @@ private:
     ChunkBuffer buffer_;
     PageRegion records_;  // of Record
     std::size_t recordCount_ = 0;
-    PageRegion texts_;
-    std::size_t textBytes_ = 0;
+    PageRegion texts_;  // of const char*
+    std::size_t textCount_ = 0;
 };
 
 }  // namespace quorvel

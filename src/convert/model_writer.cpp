@@ -54,7 +54,7 @@ void writeModel(const Model& model, std::ostream& out, std::ostream& queries, co
     out.flush();
     if (!out) throw outputFailure(out, "the model");
 
-    writeQueries(model, queries);
+    writeQueries(model, reactants, queries);
     queries.flush();
 }
 

@@ -37,9 +37,7 @@ void ReactantFactsTable::grow() {
     }
 }
 
-const ReactantFacts& ReactantFactsTable::of(const Node* node) const { return *find(node)->facts; }
-
-const ReactantFacts& ReactantFactsTable::name(const Node* node, ReactantTable& reactants) {
+ReactantFacts& ReactantFactsTable::name(const Node* node, ReactantTable& reactants) {
     const Slot* slot = find(node);
     if (slot && slot->node) {
         ReactantFacts& facts = *slot->facts;
@@ -55,7 +53,7 @@ const ReactantFacts& ReactantFactsTable::name(const Node* node, ReactantTable& r
     const char* source = reactantNameSource(values[0], values[1], node);
     ReactantTable::Entry* entry = registerReactant(source, values[2], node, reactants);
     ReactantFacts& facts = facts_.emplace_back(ReactantFacts{node, entry, values[2], values[3], values[4],
-                                                             values[4] ? reactantScale(values[4]) : 0.0f});
+                                                             values[4] ? reactantScale(values[4]) : 0.0f, false});
 
     // At most half full, so that probes stay short.
     if (2 * facts_.size() > slotCount_) grow();

@@ -19,6 +19,7 @@ struct ReactantFacts {
     const char* levels;                // null when absent
     const char* levelsScaleFactor;     // null when absent
     float scale;                       // reactantScale(levelsScaleFactor), when that is there
+    bool increased;                    // its model name is among the increased reactants already
 };
 
 class ReactantFactsTable {
@@ -27,12 +28,8 @@ public:
     // fails as getReactantName does for a node without a name). Every call
     // registers the node's concentration under its name again, as
     // getReactantName does, so the last node to name a reactant decides
-    // it. The reference holds until the next call.
-    const ReactantFacts& name(const Node* node, ReactantTable& reactants);
-
-    // The facts of `node` without registering anything; `node` must have
-    // been named before.
-    const ReactantFacts& of(const Node* node) const;
+    // it. The facts stay where they are for the table's life.
+    ReactantFacts& name(const Node* node, ReactantTable& reactants);
 
     // Asks for the head of a node not read yet, so that the first walks
     // over a reaction's reactants wait on memory together.

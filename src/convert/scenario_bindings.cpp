@@ -1,6 +1,7 @@
 #include "convert/scenario_bindings.h"
 
 #include <initializer_list>
+#include <iterator>
 #include <string_view>
 
 #include "base/printable.h"
@@ -37,22 +38,15 @@ const Node* findNode(const ReactantRole& role, const char* key, const ReactionCo
     return node;
 }
 
-// What getReactantName gives for the node, read once per node.
-const std::string& nameOf(const ReactionContext& context, const Node* node) {
-    return context.facts.name(node, context.model.reactants).entry->key;
+// The node's "levels", from its facts.
+const char* levelsOf(const ReactantFacts& facts) {
+    if (!facts.levels) failAt(facts.node, "no \"levels\" entry");
+    return facts.levels;
 }
 
-// The node's "levels"; it was named before.
-const char* levelsOf(const ReactionContext& context, const Node* node) {
-    const char* levels = context.facts.of(node).levels;
-    if (!levels) failAt(node, "no \"levels\" entry");
-    return levels;
-}
-
-// reactantScale of the node's "levels scale factor"; it was named before.
-float scaleOf(const ReactionContext& context, const Node* node) {
-    const ReactantFacts& facts = context.facts.of(node);
-    if (!facts.levelsScaleFactor) failAt(node, "no \"levels scale factor\" entry");
+// reactantScale of the node's "levels scale factor", from its facts.
+float scaleOf(const ReactantFacts& facts) {
+    if (!facts.levelsScaleFactor) failAt(facts.node, "no \"levels scale factor\" entry");
     return facts.scale;
 }
 
@@ -61,6 +55,7 @@ float scaleOf(const ReactionContext& context, const Node* node) {
 // at its first missing value.
 struct Reactants {
     const Node* nodes[3];
+    ReactantFacts* facts[3];
     const std::string* names[3];
     const char* levels[3];  // null where the role needs none
     float x;                // the rate's base value
@@ -78,29 +73,43 @@ Reactants resolve(const ReactionContext& context, Scenario scenario) {
     for (std::size_t i = 0; i < roles.count; ++i) context.facts.prefetch(nodes[i]);
     Reactants r{};
     for (std::size_t i = 0; i < roles.count; ++i) r.nodes[i] = nodes[i];
-    for (std::size_t i = 0; i < roles.count; ++i) r.names[i] = &nameOf(context, nodes[i]);
+    // What getReactantName gives for each node, read once per node.
+    for (std::size_t i = 0; i < roles.count; ++i) {
+        r.facts[i] = &context.facts.name(nodes[i], context.model.reactants);
+        r.names[i] = &r.facts[i]->entry->key;
+    }
     float scales[3];
     std::size_t scaled = 0;
     for (std::size_t i = 0; i < roles.count; ++i)
-        if (roles.roles[i].needsScale) scales[scaled++] = scaleOf(context, nodes[i]);
+        if (roles.roles[i].needsScale) scales[scaled++] = scaleOf(*r.facts[i]);
     for (std::size_t i = 0; i < roles.count; ++i)
-        if (roles.roles[i].needsLevels) r.levels[i] = levelsOf(context, nodes[i]);
+        if (roles.roles[i].needsLevels) r.levels[i] = levelsOf(*r.facts[i]);
     r.x = baseValue(scenario, scales);
     return r;
 }
 
-void noteIncrease(const ReactionContext& context, const std::string& name) {
-    if (isIncrease(context.inc)) context.model.increasedReactants.insert(name, true);
+// Each name goes into the registry once: the output's facts remember it.
+void noteIncrease(const ReactionContext& context, ReactantFacts& output) {
+    if (output.increased || !isIncrease(context.inc)) return;
+    context.model.increasedReactants.insert(output.entry->key, true);
+    output.increased = true;
 }
 
-ScaleText scaleTextOf(const ReactionContext& context, float x) {
-    return formatScale(rateScale(x, context.network.secondsPerPoint, context.network.timeScaleFactor));
-}
+const ScaleText& scaleTextOf(const ReactionContext& context, float x) { return context.scales.of(x); }
 
-void appendCommon(SubstitutionList& list, const ReactionContext& context, const ScaleText& scale) {
-    list.append("_SCALE", scale.text());
-    list.append("_K", context.k);
-    list.append("_INC", context.inc);
+// The placeholders of each scenario's templates, in the order of the
+// texts its records give: the inputs A and B, the output C, their levels,
+// then the rate and the process.
+constexpr const char* scenario12Placeholders[] = {"_A",     "_B", "_C",   "_MAXA", "_MAXB",      "_MAXC",
+                                                  "_SCALE", "_K", "_INC", "_SCENARIO12"};
+constexpr const char* scenario0Placeholders[] = {"_A", "_B", "_MAXB", "_SCALE", "_K", "_INC", "_SCENARIO0"};
+
+template <std::size_t N>
+const CompiledTemplate* cut(const TemplateText& text, TemplateCache& cache, const char* const (&placeholders)[N]) {
+    // Where the cuts fall depends on the placeholders alone.
+    SubstitutionList list;
+    for (const char* placeholder : placeholders) list.append(placeholder, "");
+    return &cache.compiled(text, list);
 }
 
 // What a scenario "1" or "2" template is filled with: inputs A and B,
@@ -114,18 +123,13 @@ struct Scenario12Binding {
     const char* maxC;
 };
 
-void writeScenario12(const ReactionContext& context, const TemplateText& chosen, SubstitutionList& list,
-                     const Scenario12Binding& binding, const ScaleText& scale) {
-    list.clear();
-    list.append("_A", binding.a);
-    list.append("_B", binding.b);
-    list.append("_C", binding.c);
-    list.append("_MAXA", binding.maxA);
-    list.append("_MAXB", binding.maxB);
-    list.append("_MAXC", binding.maxC);
-    appendCommon(list, context, scale);
-    list.append("_SCENARIO12", context.processName);
-    context.model.body.record(context.cache.compiled(chosen, list), list);
+void recordScenario12(const ReactionContext& context, const CompiledTemplate& chosen,
+                      const Scenario12Binding& binding, const ScaleText& scale) {
+    const char* texts[] = {binding.a.c_str(), binding.b.c_str(), binding.c.c_str(), binding.maxA,
+                           binding.maxB,      binding.maxC,      scale.buffer,      context.k,
+                           context.inc,       context.processName.c_str()};
+    static_assert(std::size(texts) == std::size(scenario12Placeholders));
+    context.model.body.record(chosen, texts);
 }
 
 RecordedReactant recorded(const Reactants& r, std::size_t role, bool active) {
@@ -150,46 +154,51 @@ void tell(const ReactionContext& context, Scenario scenario, const ScaleText& sc
 
 }  // namespace
 
-void instantiateScenario2(const ReactionContext& context, const TemplateSet* templates, SubstitutionList& list) {
+CutTemplates cutTemplates(const TemplateSet& templates, TemplateCache& cache) {
+    return CutTemplates{cut(templates.scenario0, cache, scenario0Placeholders),
+                        cut(templates.scenario12, cache, scenario12Placeholders),
+                        cut(templates.scenario12A, cache, scenario12Placeholders),
+                        cut(templates.scenario12B, cache, scenario12Placeholders),
+                        cut(templates.scenario12AB, cache, scenario12Placeholders)};
+}
+
+void instantiateScenario2(const ReactionContext& context, const CutTemplates* templates) {
     Reactants r = resolve(context, Scenario::Two);
     bool active1 = isActiveFlag(context.entries[EdgeEntries::ActiveE1]);
     bool active2 = isActiveFlag(context.entries[EdgeEntries::ActiveE2]);
-    noteIncrease(context, *r.names[2]);
-    const ScaleText scale = scaleTextOf(context, r.x);
+    noteIncrease(context, *r.facts[2]);
+    const ScaleText& scale = scaleTextOf(context, r.x);
     tell(context, Scenario::Two, scale, {recorded(r, 0, active1), recorded(r, 1, active2)}, recorded(r, 2, true));
     if (!templates) return;
-    const TemplateText& chosen = active1 ? (active2 ? templates->scenario12AB : templates->scenario12A)
-                                         : (active2 ? templates->scenario12B : templates->scenario12);
-    writeScenario12(context, chosen, list,
-                    {*r.names[0], *r.names[1], *r.names[2], r.levels[0], r.levels[1], r.levels[2]}, scale);
+    const CompiledTemplate* chosen = active1 ? (active2 ? templates->scenario12AB : templates->scenario12A)
+                                             : (active2 ? templates->scenario12B : templates->scenario12);
+    recordScenario12(context, *chosen, {*r.names[0], *r.names[1], *r.names[2], r.levels[0], r.levels[1], r.levels[2]},
+                     scale);
 }
 
-void instantiateScenario1(const ReactionContext& context, const TemplateSet* templates, SubstitutionList& list) {
+void instantiateScenario1(const ReactionContext& context, const CutTemplates* templates) {
     Reactants r = resolve(context, Scenario::One);
-    noteIncrease(context, *r.names[1]);
-    const ScaleText scale = scaleTextOf(context, r.x);
+    noteIncrease(context, *r.facts[1]);
+    const ScaleText& scale = scaleTextOf(context, r.x);
     // An activation works on the target's inactive part, an inhibition on its active part.
     tell(context, Scenario::One, scale, {recorded(r, 0, true), recorded(r, 1, !context.activation)},
          recorded(r, 1, true));
     if (!templates) return;
-    const TemplateText& chosen = context.activation ? templates->scenario12A : templates->scenario12AB;
-    writeScenario12(context, chosen, list,
-                    {*r.names[0], *r.names[1], *r.names[1], r.levels[0], r.levels[1], r.levels[1]}, scale);
+    const CompiledTemplate* chosen = context.activation ? templates->scenario12A : templates->scenario12AB;
+    recordScenario12(context, *chosen, {*r.names[0], *r.names[1], *r.names[1], r.levels[0], r.levels[1], r.levels[1]},
+                     scale);
 }
 
-void instantiateScenario0(const ReactionContext& context, const TemplateSet* templates, SubstitutionList& list) {
+void instantiateScenario0(const ReactionContext& context, const CutTemplates* templates) {
     Reactants r = resolve(context, Scenario::Zero);
-    noteIncrease(context, *r.names[1]);
-    const ScaleText scale = scaleTextOf(context, r.x);
+    noteIncrease(context, *r.facts[1]);
+    const ScaleText& scale = scaleTextOf(context, r.x);
     tell(context, Scenario::Zero, scale, {recorded(r, 0, true)}, recorded(r, 1, true));
     if (!templates) return;
-    list.clear();
-    list.append("_A", *r.names[0]);
-    list.append("_B", *r.names[1]);
-    list.append("_MAXB", r.levels[1]);
-    appendCommon(list, context, scale);
-    list.append("_SCENARIO0", context.processName);
-    context.model.body.record(context.cache.compiled(templates->scenario0, list), list);
+    const char* texts[] = {r.names[0]->c_str(), r.names[1]->c_str(), r.levels[1], scale.buffer,
+                           context.k,           context.inc,         context.processName.c_str()};
+    static_assert(std::size(texts) == std::size(scenario0Placeholders));
+    context.model.body.record(*templates->scenario0, texts);
 }
 
 }  // namespace quorvel

@@ -9,6 +9,7 @@
 #include "convert/model.h"
 #include "convert/reactant_facts.h"
 #include "convert/reaction_record.h"
+#include "convert/scale_texts.h"
 #include "convert/substitution.h"
 #include "convert/template_cache.h"
 #include "convert/template_set.h"
@@ -23,7 +24,7 @@ struct ReactionContext {
     const Node* edge;
     const EdgeEntries& entries;  // the edge's entries
     ReactantFactsTable& facts;   // what the run has read of reactant nodes
-    TemplateCache& cache;        // the templates, cut for their lists
+    ScaleTexts& scales;          // the rate scales' texts made so far
     const char* inc;   // the edge's "increment"
     const char* k;     // the edge's "k", as written
     bool activation;   // the arrow type is exactly "6"
@@ -31,13 +32,24 @@ struct ReactionContext {
     ReactionListener* listener;  // told of the reaction when not null
 };
 
+// The five reaction templates, each cut once for the placeholders its
+// scenario fills.
+struct CutTemplates {
+    const CompiledTemplate* scenario0;
+    const CompiledTemplate* scenario12;
+    const CompiledTemplate* scenario12A;
+    const CompiledTemplate* scenario12B;
+    const CompiledTemplate* scenario12AB;
+};
+CutTemplates cutTemplates(const TemplateSet& templates, TemplateCache& cache);
+
 // Scenario "2": inputs "_REACTANT_E1", "_REACTANT_E2" and output
 // "output reactant", all node labels.
-void instantiateScenario2(const ReactionContext& context, const TemplateSet* templates, SubstitutionList& list);
+void instantiateScenario2(const ReactionContext& context, const CutTemplates* templates);
 // Scenario "1": the edge's source acts on its target, which is both input
 // and output.
-void instantiateScenario1(const ReactionContext& context, const TemplateSet* templates, SubstitutionList& list);
+void instantiateScenario1(const ReactionContext& context, const CutTemplates* templates);
 // Scenario "0": the edge's source changes its target.
-void instantiateScenario0(const ReactionContext& context, const TemplateSet* templates, SubstitutionList& list);
+void instantiateScenario0(const ReactionContext& context, const CutTemplates* templates);
 
 }  // namespace quorvel

@@ -104,15 +104,18 @@ void substitutePlaceholders(std::string_view text, std::ostream& out, const Subs
         });
 }
 
-CompiledTemplate::CompiledTemplate(std::string_view text, const SubstitutionList& list) {
+CompiledTemplate::CompiledTemplate(std::string_view text, const SubstitutionList& list) : uses_(list.size()) {
     for (const Substitution& entry : list) placeholders_.push_back(entry.placeholder);
     scan(
         text, list,
         [&](const char* run, std::size_t length) {
             if (length) pieces_.push_back(Piece{run, length});
+            textBytes_ += length;
         },
         [&](const Substitution& entry) {
-            pieces_.push_back(Piece{nullptr, static_cast<std::size_t>(&entry - list.begin())});
+            std::size_t index = static_cast<std::size_t>(&entry - list.begin());
+            pieces_.push_back(Piece{nullptr, index});
+            ++uses_[index];
         });
 }
 
@@ -125,13 +128,39 @@ bool CompiledTemplate::fits(const SubstitutionList& list) const {
     return true;
 }
 
+namespace {
+
+// A reaction's text is some eighty pieces of a few bytes each: moves of a
+// fixed size, which the compiler makes inline, cost less than a call to
+// copy each. Every move stays within the piece.
+inline void copyPiece(char* out, const char* from, std::size_t length) {
+    if (length >= 16) {
+        if (length > 32) {
+            std::memcpy(out, from, length);
+            return;
+        }
+        std::memcpy(out, from, 16);
+        std::memcpy(out + length - 16, from + length - 16, 16);
+    } else if (length >= 8) {
+        std::memcpy(out, from, 8);
+        std::memcpy(out + length - 8, from + length - 8, 8);
+    } else if (length >= 4) {
+        std::memcpy(out, from, 4);
+        std::memcpy(out + length - 4, from + length - 4, 4);
+    } else if (length) {
+        out[0] = from[0];
+        out[length / 2] = from[length / 2];
+        out[length - 1] = from[length - 1];
+    }
+}
+
+}  // namespace
+
 void CompiledTemplate::append(std::string& into, const std::string_view* replacements) const {
-    // Sized once and copied in place: a reaction's text is a few dozen
-    // short pieces, and appending them one by one cost more than copying.
-    std::size_t total = 0;
-    for (const Piece& piece : pieces_) total += piece.text ? piece.length : replacements[piece.length].size();
+    // Sized once and copied in place: appending the pieces one by one cost
+    // more than copying them.
     std::size_t at = into.size();
-    into.resize(at + total);
+    into.resize(at + size(replacements));
     char* out = &into[0] + at;
     for (const Piece& piece : pieces_) {
         const char* from = piece.text;
@@ -140,9 +169,15 @@ void CompiledTemplate::append(std::string& into, const std::string_view* replace
             from = replacements[piece.length].data();
             length = replacements[piece.length].size();
         }
-        if (length) std::memcpy(out, from, length);
+        copyPiece(out, from, length);
         out += length;
     }
+}
+
+std::size_t CompiledTemplate::size(const std::string_view* replacements) const {
+    std::size_t total = textBytes_;
+    for (std::size_t i = 0; i < uses_.size(); ++i) total += uses_[i] * replacements[i].size();
+    return total;
 }
 
 void CompiledTemplate::write(std::ostream& out, const SubstitutionList& list) const {

@@ -61,6 +61,8 @@ public:
     // The same, appended to `into`, with the replacements of the list's
     // entries in its order.
     void append(std::string& into, const std::string_view* replacements) const;
+    // The bytes append() adds with `replacements`.
+    std::size_t size(const std::string_view* replacements) const;
 
     const std::vector<std::string>& placeholders() const { return placeholders_; }
 
@@ -71,6 +73,8 @@ private:
     };
     std::vector<Piece> pieces_;
     std::vector<std::string> placeholders_;
+    std::size_t textBytes_ = 0;       // of the runs of the template
+    std::vector<std::size_t> uses_;  // how often each entry stands in it
 };
 
 }  // namespace quorvel

@@ -149,6 +149,41 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values("<r x='&#12'>", "<r x=\"&#x41\">", "<r x='&#x110000;'>", "<r>&#12<", "<r>&#65 ",
                       "<r>&#1114112;", "<r>&#xg;", "<r x='1' y='&#'>"));
 
+// Names, attribute values and text of every length up to a few words: the
+// byte that ends each is found wherever it falls, also where the text
+// ends inside one (a scan that skips several bytes at once is held to it).
+TEST(ParseGuard, findsTheEndOfLongStretchesAtEveryLength) {
+    for (std::size_t n = 0; n < 50; ++n) {
+        // Names keep digits, '-', '.' and ':', which sort below letters.
+        std::string name = "n";
+        for (std::size_t i = 0; i < n; ++i) name += "a-7.:Z"[i % 6];
+        std::string plain(n, 'v');
+        for (std::size_t i = 5; i < n; i += 9) plain[i] = '>';
+
+        std::string deepName = "<" + name + "><" + name + "><c/></" + name + "></" + name + ">";
+        EXPECT_EQ(outcome(deepName, 2), (Outcome{"elements nested deeper than 2 levels",
+                                                 static_cast<std::ptrdiff_t>(2 * name.size() + 4)}))
+            << deepName;
+        std::string attribute = "<a " + name + "='" + plain + "' " + name + "=\"" + plain + "\"><b><c/></b></a>";
+        EXPECT_EQ(outcome(attribute, 2), (Outcome{"elements nested deeper than 2 levels",
+                                                  static_cast<std::ptrdiff_t>(attribute.find("<c/>"))}))
+            << attribute;
+        std::string text = "<a>" + plain + "<b>" + plain + "<c/></b></a>";
+        EXPECT_EQ(outcome(text, 2), (Outcome{"elements nested deeper than 2 levels",
+                                             static_cast<std::ptrdiff_t>(text.find("<c/>"))}))
+            << text;
+        // After a reference the parser has rewritten, its own place for the
+        // failure is off: the guard must meet the reference itself.
+        for (const std::string& reference :
+             {"<a x='&amp;" + plain + "&#x110000;'/>", "<a>&amp;" + plain + "&#x110000;</a>"})
+            EXPECT_EQ(outcome(reference), (Outcome{"invalid numeric character entity",
+                                                   static_cast<std::ptrdiff_t>(reference.find("&#"))}))
+                << reference;
+        for (const std::string& cut : {"<a " + name, "<a x='" + plain, "<a>" + plain, "<" + name + " x='1'"})
+            EXPECT_EQ(outcome(cut), outcome(cut, maxNestingDepth, false)) << cut;
+    }
+}
+
 TEST(ParseGuard, doctypeSubsetOpenAtTheEndOfTheText) {
     for (const std::string text : {"<!DOCTYPE a [", "<a/><!DOCTYPE a [", "<!DOCTYPE a [x", "<!DOCTYPE a [[]"}) {
         EXPECT_EQ(outcome(text), (Outcome{"unexpected end of data", static_cast<std::ptrdiff_t>(text.size())}))

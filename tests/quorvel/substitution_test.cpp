@@ -2,6 +2,7 @@
 
 #include "convert/model_body.h"
 
+#include <deque>
 #include <sstream>
 #include <string>
 #include <utility>
@@ -69,35 +70,43 @@ TEST_P(SubstitutionScanTest, compiledTemplateWritesWhatTheScanWrites) {
     EXPECT_EQ(second.str(), substitute(c.text, otherList)) << '"' << c.text << '"';
 }
 
-// The body keeps each reaction as a record and makes its text only when
-// it is written: the text is the template written with the list as it was
-// when recorded, in its place among text streamed to the body, also when
-// the records' storage has grown many times.
+// The body keeps each reaction as a record of where its texts are and
+// makes its text only when it is written: the template written with those
+// texts, in its place among text streamed to the body, also when the
+// records' storage has grown many times and the records fill many batches.
 TEST(ModelBody, recordsGiveTheirTextInOrderWithStreamedText) {
     const std::string text = "<t _A/_B>";
     SubstitutionList list = listOf({{"_A", "x"}, {"_B", ""}});
     CompiledTemplate compiled(text, list);
     ModelBody body;
+    std::deque<std::string> texts;  // where the records point: it never moves them
+    auto record = [&](const std::string& a, const std::string& b) {
+        const char* pair[] = {texts.emplace_back(a).c_str(), texts.emplace_back(b).c_str()};
+        body.record(compiled, pair);
+        return substitute(text, listOf({{"_A", a}, {"_B", b}}));
+    };
     std::string expected = "head|";
     body << "head|";
-    body.record(compiled, list);
-    expected += substitute(text, list);
+    expected += record("x", "");
     body << "mid|";
     expected += "mid|";
-    for (int i = 0; i < 3000; ++i) {
-        SubstitutionList next = listOf({{"_A", std::string(static_cast<std::size_t>(i % 7), 'a') + std::string("\0z", 2)},
-                                        {"_B", std::to_string(i)}});
-        body.record(compiled, next);
-        std::ostringstream one;
-        compiled.write(one, next);
-        expected += one.str();
-    }
+    // Texts of every length up to a few blocks of the copy.
+    for (int i = 0; i < 30000; ++i)
+        expected += record(std::string(static_cast<std::size_t>(i % 41), 'a') + "z", std::to_string(i));
+    // A text longer than a batch gets a batch of its own.
+    expected += record(std::string(300000, 'L'), "long");
+    expected += record("after", "long");
     body << "tail";
     expected += "tail";
-    list = listOf({{"_A", "changed"}, {"_B", "after"}});
     std::string written;
-    body.forEachChunk([&](const char* data, std::size_t size) { written.append(data, size); });
+    std::size_t pieces = 0;
+    body.forEachChunk([&](const char* data, std::size_t size) {
+        written.append(data, size);
+        ++pieces;
+    });
     EXPECT_EQ(written, expected);
+    // Written in batches, not a piece per record.
+    EXPECT_LT(pieces, 100u);
 }
 
 TEST(CompiledTemplate, fitsOnlyTheSamePlaceholdersInTheSameOrder) {
