@@ -1,11 +1,8 @@
 #include "experiment/experiment_job.h"
 
 #include "base/failure.h"
+#include "base/job_fingerprint.h"
 #include "base/json_text.h"
-#include "base/printable.h"
-#include "base/sha256.h"
-#include "base/source.h"
-#include "base/version.h"
 
 namespace quorvel::experiment {
 namespace {
@@ -17,20 +14,12 @@ std::vector<std::string> filePaths(const ExperimentArguments& args) {
     return paths;
 }
 
-std::string digest(const std::string& path) {
-    Source file(path);
-    file.load();
-    Sha256 hash;
-    hash.add(file.data(), file.size());
-    return hash.hex();
-}
-
 }  // namespace
 
 ExperimentJob describeJob(const ExperimentArguments& args) {
     ExperimentJob job;
     job.arguments = args.jobWords;
-    for (const std::string& path : filePaths(args)) job.files.push_back(JobFile{path, digest(path)});
+    for (const std::string& path : filePaths(args)) job.files.push_back(JobFile{path, fileDigest(path)});
     return job;
 }
 
@@ -88,15 +77,7 @@ ExperimentJob readJob(std::string_view text) {
     return job;
 }
 
-std::string jobFingerprint(const std::string& text) {
-    Sha256 hash;
-    hash.add(experimentProgram);
-    hash.add("\n", 1);
-    hash.add(quorvelVersion());
-    hash.add("\n", 1);
-    hash.add(text);
-    return hash.hex();
-}
+std::string jobFingerprint(const std::string& text) { return quorvel::jobFingerprint(experimentProgram, text); }
 
 ExperimentArguments jobArguments(const ExperimentJob& job, const char* where) {
     std::vector<std::string> words{experimentProgram};
@@ -122,11 +103,7 @@ ExperimentArguments jobArguments(const ExperimentJob& job, const char* where) {
 }
 
 void checkJobFiles(const ExperimentJob& job) {
-    for (const JobFile& file : job.files)
-        if (digest(file.path) != file.sha256)
-            throw Failure(FailureCause::Content,
-                          printable(file.path) + " is not the file the shards read: its bytes have changed since (their SHA-256 was " +
-                              file.sha256 + ")");
+    for (const JobFile& file : job.files) checkUnchangedFile(file.path, file.sha256);
 }
 
 }  // namespace quorvel::experiment

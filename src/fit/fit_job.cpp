@@ -1,11 +1,8 @@
 #include "fit/fit_job.h"
 
 #include "base/failure.h"
+#include "base/job_fingerprint.h"
 #include "base/json_text.h"
-#include "base/printable.h"
-#include "base/sha256.h"
-#include "base/source.h"
-#include "base/version.h"
 
 namespace quorvel::fit {
 namespace {
@@ -14,15 +11,6 @@ void key(std::string& out, const char* name) {
     out += out.size() > 1 ? ",\"" : "\"";
     out += name;
     out += "\":";
-}
-
-std::string digest(const std::string& path) {
-    if (path.empty()) return {};
-    Source file(path);
-    file.load();
-    Sha256 hash;
-    hash.add(file.data(), file.size());
-    return hash.hex();
 }
 
 void appendStrings(std::string& out, const std::vector<std::string>& list) {
@@ -58,10 +46,10 @@ std::vector<std::string> texts(const std::vector<std::pair<int, std::string>>& l
 FitJob describeFitJob(const FitJobInputs& inputs) {
     FitJob job;
     job.inputs = inputs;
-    job.networkHash = digest(inputs.network);
-    job.parametersHash = digest(inputs.parameters);
-    job.conditionsHash = digest(inputs.conditions);
-    job.dataHash = digest(inputs.data);
+    job.networkHash = fileDigest(inputs.network);
+    job.parametersHash = fileDigest(inputs.parameters);
+    job.conditionsHash = fileDigest(inputs.conditions);
+    job.dataHash = fileDigest(inputs.data);
     return job;
 }
 
@@ -166,26 +154,14 @@ FitJob readFitJob(std::string_view text) {
     return job;
 }
 
-std::string fitJobFingerprint(const std::string& text) {
-    Sha256 hash;
-    hash.add(fitProgram);
-    hash.add("\n", 1);
-    hash.add(quorvelVersion());
-    hash.add("\n", 1);
-    hash.add(text);
-    return hash.hex();
-}
+std::string fitJobFingerprint(const std::string& text) { return jobFingerprint(fitProgram, text); }
 
 void checkFitJobFiles(const FitJob& job) {
     const std::pair<const std::string*, const std::string*> files[] = {{&job.inputs.network, &job.networkHash},
                                                                        {&job.inputs.parameters, &job.parametersHash},
                                                                        {&job.inputs.conditions, &job.conditionsHash},
                                                                        {&job.inputs.data, &job.dataHash}};
-    for (const auto& [path, hash] : files)
-        if (digest(*path) != *hash)
-            throw Failure(FailureCause::Content, printable(*path) +
-                                                     " is not the file the shards read: its bytes have changed since "
-                                                     "(their SHA-256 was " + *hash + ")");
+    for (const auto& [path, hash] : files) checkUnchangedFile(*path, *hash);
 }
 
 }  // namespace quorvel::fit

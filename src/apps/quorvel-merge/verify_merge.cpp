@@ -2,6 +2,7 @@
 
 #include "base/parallel_each.h"
 #include "base/failure.h"
+#include "base/job_fingerprint.h"
 #include "base/printable.h"
 #include "verify/answer/query_reader.h"
 #include "verify/answer/verification.h"
@@ -17,7 +18,7 @@ MergedAnswers mergeVerify(const std::vector<PartialFile>& partials, std::ostream
     verify::VerifyJob job = verify::readJob(first.header.job);
     // The fingerprint covers the job as written: a header edited by hand
     // is not the job the shards ran.
-    if (verify::jobFingerprint(first.header.job) != first.header.fingerprint)
+    if (jobFingerprint(verify::verifyProgram, first.header.job) != first.header.fingerprint)
         throw Failure(FailureCause::Content, "the fingerprint is not that of the job this header describes",
                       first.fingerprintAt);
 
@@ -35,11 +36,11 @@ MergedAnswers mergeVerify(const std::vector<PartialFile>& partials, std::ostream
     inputs.push_back(std::make_unique<Source>(job.modelPath));
     Source& model = *inputs.back();
     model.load();
-    verify::checkJobFile(model, job.modelHash);
+    checkUnchangedFile(model, job.modelHash);
     inputs.push_back(std::make_unique<Source>(job.queriesPath));
     Source& queries = *inputs.back();
     queries.load();
-    verify::checkJobFile(queries, job.queriesHash);
+    checkUnchangedFile(queries, job.queriesHash);
     inputsRead = true;
 
     const verify::Model compiled = verify::readModel(model);

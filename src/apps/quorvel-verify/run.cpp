@@ -17,6 +17,7 @@
 #include "base/diagnostic.h"
 #include "base/failed_output.h"
 #include "base/failure.h"
+#include "base/job_fingerprint.h"
 #include "base/version.h"
 #include "base/partial_file.h"
 #include "base/printable.h"
@@ -180,7 +181,7 @@ int runShard(Arguments& args, const Source& model, const std::string& modelDiges
     header.build = quorvelVersion();
     header.shard = *args.shard;
     header.job = verify::jobText(job);
-    header.fingerprint = verify::jobFingerprint(header.job);
+    header.fingerprint = jobFingerprint(verify::verifyProgram, header.job);
     ReplacingFile file(args.partial);
     PartialWriter writer(file.stream(), header);
     stochastic::ShardRecorder recorder(writer, *args.shard);
@@ -238,7 +239,7 @@ int runVerify(int argc, char** argv, std::ostream& out, std::ostream& err, std::
     try {
         model.load();
         // Taken before the reader parses the bytes in place.
-        const std::string modelDigest = args.shard ? verify::fileDigest(model) : std::string();
+        const std::string modelDigest = args.shard ? fileDigest(model) : std::string();
         verify::refuseEmptyModel(model, args.queries);
         verify::Model& compiled = held.model.emplace(verify::readModel(model));
         if (!args.queries) {
@@ -251,7 +252,7 @@ int runVerify(int argc, char** argv, std::ostream& out, std::ostream& err, std::
         }
         queries.emplace(args.queries);
         queries->load();
-        const std::string queriesDigest = args.shard ? verify::fileDigest(*queries) : std::string();
+        const std::string queriesDigest = args.shard ? fileDigest(*queries) : std::string();
         std::vector<verify::Query>& list = held.queries = verify::readQueries(*queries, compiled);
         args.options.queryPath = printable(queries->path());
         args.runs.stop = stop;

@@ -2,9 +2,6 @@
 
 #include "base/failure.h"
 #include "base/json_text.h"
-#include "base/printable.h"
-#include "base/sha256.h"
-#include "base/version.h"
 
 namespace quorvel::verify {
 namespace {
@@ -33,12 +30,6 @@ Method readMethod(JsonReader& r) {
 }
 
 }  // namespace
-
-std::string fileDigest(const Source& file) {
-    Sha256 hash;
-    hash.add(file.data(), file.size());
-    return hash.hex();
-}
 
 VerifyJob describeJob(const Source& model, const std::string& modelDigest, const Source& queries,
                       const std::string& queriesDigest, const VerifyOptions& options,
@@ -161,23 +152,6 @@ VerifyJob readJob(std::string_view text) {
     r.finish();
     if (seen != 22) throw Failure(FailureCause::Content, "the job lacks some of its keys", text.data());
     return job;
-}
-
-std::string jobFingerprint(const std::string& text) {
-    Sha256 hash;
-    hash.add(verifyProgram);
-    hash.add("\n", 1);
-    hash.add(quorvelVersion());
-    hash.add("\n", 1);
-    hash.add(text);
-    return hash.hex();
-}
-
-void checkJobFile(const Source& file, const std::string& hash) {
-    if (fileDigest(file) != hash)
-        throw Failure(FailureCause::Content,
-                      printable(file.path()) +
-                          " is not the file the shards read: its bytes have changed since (their SHA-256 was " + hash + ")");
 }
 
 }  // namespace quorvel::verify

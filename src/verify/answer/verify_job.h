@@ -24,9 +24,6 @@ struct VerifyJob {
     stochastic::RunOptions runs;  // its choices, without threads, stop or shard
 };
 
-// SHA-256 of a file's bytes as loaded, before a parse rewrites them in place.
-std::string fileDigest(const Source& file);
-
 // The job of a run that read these files, of these digests, with these options.
 VerifyJob describeJob(const Source& model, const std::string& modelDigest, const Source& queries,
                       const std::string& queriesDigest, const VerifyOptions& options,
@@ -36,13 +33,5 @@ VerifyJob describeJob(const Source& model, const std::string& modelDigest, const
 std::string jobText(const VerifyJob& job);
 // Reads it back; throws Failure (Content) placed in `text`.
 VerifyJob readJob(std::string_view text);
-
-// SHA-256 of the program, the build and the job's text: the files' hashes
-// are in the text, so this covers everything that decides the answers.
-std::string jobFingerprint(const std::string& jobText);
-
-// Throws Failure (Content) when the file just loaded is not the one the
-// shards read.
-void checkJobFile(const Source& file, const std::string& digest);
 
 }  // namespace quorvel::verify
