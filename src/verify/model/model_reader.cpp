@@ -356,7 +356,13 @@ private:
     void skipSpace() {
         while (isSpace(*p_)) ++p_;
     }
-    bool startsWith(std::string_view word) const { return std::strncmp(p_, word.data(), word.size()) == 0; }
+    // Byte by byte: the first that differs, the terminating zero among
+    // them, ends it, and most words differ at their second byte.
+    bool startsWith(std::string_view word) const {
+        for (std::size_t i = 0; i < word.size(); ++i)
+            if (p_[i] != word[i]) return false;
+        return true;
+    }
     bool skipPast(std::string_view end) {
         const char* at = std::strstr(p_, std::string(end).c_str());
         if (!at) return false;
@@ -365,8 +371,9 @@ private:
     }
     // From '<' past the '>' of a start or end tag, over quoted values.
     bool skipTag() {
-        for (++p_; *p_ && *p_ != '>'; ++p_) {
-            if (*p_ != '"' && *p_ != '\'') continue;
+        for (++p_;; ++p_) {
+            p_ += std::strcspn(p_, "\"'>");
+            if (*p_ != '"' && *p_ != '\'') break;
             const char* close = std::strchr(p_ + 1, *p_);
             if (!close) return false;
             p_ = close;
