@@ -120,8 +120,11 @@ public:
             global_.add(name, symbol);
             names.push_back(name);
         }
-        TokenStream system = tokens(s_.system);
-        std::vector<Instance> instances = readSystemLine(system, names);
+        std::vector<Instance> instances;
+        {
+            TokenStream system = tokens(s_.system);
+            instances = readSystemLine(system, names);
+        }
 
         // Every instance names a template the system line has checked.
         std::unordered_map<std::string_view, std::size_t> templateOf;
@@ -141,7 +144,12 @@ public:
         model_.variables.reserve(model_.variables.size() + instances.size());
         for (std::size_t p = 0; p < instances.size(); ++p)
             declareProcess(instances[p], *templateOfProcess[p], work[p]);
-        for (std::size_t p = 0; p < instances.size(); ++p) {
+        // What the processes were named by is in them now: not kept
+        // through the compiling, when memory is at its peak.
+        decltype(templateOf)().swap(templateOf);
+        std::vector<Instance>().swap(instances);
+        std::vector<std::string>().swap(names);
+        for (std::size_t p = 0; p < work.size(); ++p) {
             compileProcess(static_cast<std::uint32_t>(p), *templateOfProcess[p], work[p]);
             if (labels_ == Labels::Streamed) {
                 std::vector<ParsedLabel>().swap(work[p].rates);
@@ -254,7 +262,7 @@ private:
             ParsedLabel& rate = w.rates[l];
             if (!rate.text) continue;
             if (labels_ == Labels::Streamed) {
-                process.locations[l].rate = shared(*rate.text, "exponentialrate", *w.scope, Wanted::Double);
+                shared(process.locations[l].rate, *rate.text, "exponentialrate", *w.scope, Wanted::Double);
             } else {
                 CompileContext c{*w.scope, model_, *rate.text, false};
                 process.locations[l].rate = compileExpression(*rate.expression, c, Wanted::Double);
@@ -262,14 +270,16 @@ private:
             note(process.locations[l].rate);
         }
         for (std::size_t i = 0; i < t.transitions.size(); ++i) {
-            Transition tr;
+            // Made in place: the programs shared from it are read where
+            // they are (the vector holds every transition's room).
+            Transition& tr = model_.transitions.emplace_back();
             tr.process = index;
             tr.source = static_cast<std::uint32_t>(t.transitions[i].source);
             tr.target = static_cast<std::uint32_t>(t.transitions[i].target);
             tr.where = t.transitions[i].where;
             if (w.guards[i].text) {
                 if (labels_ == Labels::Streamed) {
-                    tr.guard = shared(*w.guards[i].text, "guard", *w.scope, Wanted::Bool);
+                    shared(tr.guard, *w.guards[i].text, "guard", *w.scope, Wanted::Bool);
                 } else {
                     CompileContext c{*w.scope, model_, *w.guards[i].text, false};
                     tr.guard = compileExpression(*w.guards[i].expression, c, Wanted::Bool);
@@ -295,16 +305,15 @@ private:
                 note(assignment.value);
                 tr.assignments.push_back(std::move(assignment));
             }
-            process.outgoing[tr.source].push_back(static_cast<std::uint32_t>(model_.transitions.size()));
-            model_.transitions.push_back(std::move(tr));
+            process.outgoing[tr.source].push_back(static_cast<std::uint32_t>(model_.transitions.size() - 1));
         }
     }
 
     // Streamed, a rate or guard is parsed only when no label of its form
     // was compiled before (shared_programs.h).
-    Program shared(const PlacedText& text, const char* label, const Scope& scope, Wanted wanted) {
-        return shared_.program(
-            text, scope, model_, wanted,
+    void shared(Program& into, const PlacedText& text, const char* label, const Scope& scope, Wanted wanted) {
+        shared_.program(
+            into, text, scope, model_, wanted,
             [&](std::vector<Token> list) {
                 TokenStream in(text, std::move(list));
                 std::unique_ptr<Expr> e = parseExpression(in);

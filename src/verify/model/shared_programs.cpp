@@ -123,8 +123,8 @@ const Symbol* SharedPrograms::lookup(const Scope& scope, std::string_view name) 
     return symbol;
 }
 
-Program SharedPrograms::program(const PlacedText& text, const Scope& scope, const Model& model, Wanted wanted,
-                                const Parse& parse, const Compile& compile) {
+void SharedPrograms::program(Program& into, const PlacedText& text, const Scope& scope, const Model& model,
+                             Wanted wanted, const Parse& parse, const Compile& compile) {
     std::vector<Token> tokens = tokenize(text);
     key_.clear();
     treeKey_.clear();
@@ -183,13 +183,17 @@ Program SharedPrograms::program(const PlacedText& text, const Scope& scope, cons
             }
         }
     }
-    if (!shareable) return compile(*parse(std::move(tokens)));
+    if (!shareable) {
+        into = compile(*parse(std::move(tokens)));
+        return;
+    }
 
     auto it = forms_.find(key_.view());
     if (it == forms_.end()) {
         std::unique_ptr<Expr> owned;
         const Expr& expression = parsed(tokens, text, parse, owned);
-        Program compiled = compile(expression);
+        into = compile(expression);
+        const Program& compiled = into;
         Form form;
         form.variables = variables_;
         auto root = std::find_if(tokens.begin(), tokens.end(),
@@ -201,33 +205,34 @@ Program SharedPrograms::program(const PlacedText& text, const Scope& scope, cons
             if (keep && readsSlot(i.op)) keep = variableAt(i, form.variables, model).has_value();
         if (keep) {
             form.rootToken = static_cast<std::uint32_t>(root - tokens.begin());
-            form.program = compiled;
+            form.program = &into;
             forms_.emplace(stored(key_.view()), std::move(form));
         }
-        return compiled;
+        return;
     }
 
     const Form& form = it->second;
-    Program p;
-    p.code = form.program.code;
+    const Program& first = *form.program;
+    Program& p = into;
+    p = Program();
+    p.code = first.code;
     for (Instruction& i : p.code) {
         if (!readsSlot(i.op)) continue;
         const std::size_t k = *variableAt(i, form.variables, model);
         i.a = static_cast<std::int32_t>(model.variables[variables_[k]].slot);
     }
-    p.type = form.program.type;
-    p.maxStack = form.program.maxStack;
-    for (std::uint32_t read : form.program.reads) {
+    p.type = first.type;
+    p.maxStack = first.maxStack;
+    for (std::uint32_t read : first.reads) {
         const std::size_t k = static_cast<std::size_t>(
             std::find(form.variables.begin(), form.variables.end(), read) - form.variables.begin());
         p.reads.push_back(variables_[k]);
     }
     std::sort(p.reads.begin(), p.reads.end());
     p.reads.erase(std::unique(p.reads.begin(), p.reads.end()), p.reads.end());
-    p.readsDeadlock = form.program.readsDeadlock;
+    p.readsDeadlock = first.readsDeadlock;
     p.where = text.place(tokens[form.rootToken].offset);
     p.shape = findShape(p);
-    return p;
 }
 
 }  // namespace quorvel::verify

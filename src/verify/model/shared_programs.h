@@ -48,13 +48,15 @@ public:
     using Compile = std::function<Program(const Expr& expression)>;
 
     // The program of `text` as `wanted`, named in `scope` over `model`'s
-    // variables (whose `assigned` flags are final).
-    Program program(const PlacedText& text, const Scope& scope, const Model& model, Wanted wanted,
-                    const Parse& parse, const Compile& compile);
+    // variables (whose `assigned` flags are final), made in `into`. The
+    // first program of a form is not copied but read where it was made:
+    // `into` must stay where it is, unchanged, while programs are asked.
+    void program(Program& into, const PlacedText& text, const Scope& scope, const Model& model, Wanted wanted,
+                 const Parse& parse, const Compile& compile);
 
 private:
     struct Form {
-        Program program;
+        const Program* program = nullptr;  // the first of the form, in the model
         std::uint32_t rootToken = 0;        // the token the compiled expression starts at
         std::vector<std::uint32_t> variables;  // per variable of the form, its index in the model
     };
