@@ -88,6 +88,7 @@ public:
             child(n, model);
         }
         if (!haveSystem_) fail(root, "the model has no <system> element");
+        model.templates.shrink_to_fit();
         return model;
     }
 
@@ -282,19 +283,18 @@ private:
 
 // Reading <nta>'s children one at a time, each parsed alone into a small
 // tree that the next one reuses: a model's tree would take about three
-// times its file. The children are found by a walk that trusts the nesting
-// the guard has checked. Anything out of the ordinary (a DOCTYPE, CDATA or
-// text among the children, something after the root, a fault of any kind)
-// gives up, and the whole file is then read as one tree, which finds what
-// is wrong and says it as always.
+// times its file. The children are found by a walk that pairs every end
+// tag with its start tag and bounds the nesting as the guard would, so the
+// bytes are scanned once here rather than once more by the guard. Anything
+// out of the ordinary (a DOCTYPE, CDATA or text among the children,
+// something after the root, a mismatched end tag, nesting too deep, a
+// fault of any kind) gives up, and the whole file is then read as one
+// tree, guarded, which finds what is wrong and says it as always.
 class PartReader {
 public:
     PartReader(const Source& source, TextStore& store) : source_(source), store_(store) {}
 
     std::optional<ModelSyntax> read() {
-        TagNesting tags;
-        guardParse(source_.data(), maxNestingDepth, &tags);
-        if (!tags.mismatches.empty() || tags.leftOpen) return std::nullopt;
         p_ = source_.data();
         if (static_cast<unsigned char>(p_[0]) == 0xEF && static_cast<unsigned char>(p_[1]) == 0xBB &&
             static_cast<unsigned char>(p_[2]) == 0xBF)
@@ -344,10 +344,13 @@ public:
             reader.child(n, model);
         }
         // The root's end tag, then nothing but white space.
-        if (!skipTag()) return std::nullopt;
+        if (tagName(p_) != "nta" || !skipTag()) return std::nullopt;
         skipSpace();
         if (*p_ != '\0' || p_ != source_.data() + source_.size()) return std::nullopt;
         if (!reader.haveSystem()) return std::nullopt;
+        // Grown by doubling; the build's peak comes later, without the
+        // room it left.
+        model.templates.shrink_to_fit();
         return model;
     }
 
@@ -382,9 +385,12 @@ private:
         ++p_;
         return true;
     }
-    // From an element's '<' past its end.
+    // From an element's '<' past its end; false where an end tag does not
+    // name the element it closes, or the element nests deeper than the
+    // parser is let to recurse (<nta> is the first level).
     bool skipElement() {
         std::size_t depth = 0;
+        open_.clear();
         for (;;) {
             if (*p_ != '<') {
                 p_ = std::strchr(p_, '<');
@@ -400,12 +406,18 @@ private:
             } else if (startsWith("<!")) {
                 return false;
             } else if (startsWith("</")) {
-                if (!skipTag() || depth == 0) return false;
+                if (depth == 0 || tagName(p_) != open_.back() || !skipTag()) return false;
+                open_.pop_back();
                 if (--depth == 0) return true;
             } else {
+                const std::string_view name = tagName(p_);
                 if (!skipTag()) return false;
-                if (p_[-2] != '/') ++depth;
-                else if (depth == 0) return true;
+                if (p_[-2] != '/') {
+                    if (++depth + 1 > maxNestingDepth) return false;
+                    open_.push_back(name);
+                } else if (depth == 0) {
+                    return true;
+                }
             }
         }
     }
@@ -413,6 +425,7 @@ private:
     const Source& source_;
     TextStore& store_;
     const char* p_ = nullptr;
+    std::vector<std::string_view> open_;  // the names of the elements skipElement is inside
 };
 
 }  // namespace
