@@ -86,8 +86,8 @@ class Lexer {
 public:
     explicit Lexer(const PlacedText& text) : text_(text), s_(text.text()) {}
 
-    std::vector<Token> run() {
-        std::vector<Token> tokens;
+    void run(std::vector<Token>& tokens) {
+        tokens.clear();
         // About a token per three bytes in the labels quorvel writes: a
         // little more, so that a label's tokens are never moved.
         tokens.reserve(s_.size() / 2 + 2);
@@ -97,7 +97,7 @@ public:
             t.offset = static_cast<std::uint32_t>(i_);
             if (i_ >= s_.size()) {
                 tokens.push_back(t);
-                return tokens;
+                return;
             }
             unsigned char c = at(i_);
             if (isNameStart(c)) {
@@ -205,7 +205,13 @@ private:
 
 }  // namespace
 
-std::vector<Token> tokenize(const PlacedText& text) { return Lexer(text).run(); }
+std::vector<Token> tokenize(const PlacedText& text) {
+    std::vector<Token> tokens;
+    Lexer(text).run(tokens);
+    return tokens;
+}
+
+void tokenize(const PlacedText& text, std::vector<Token>& tokens) { Lexer(text).run(tokens); }
 
 std::string_view spelling(const PlacedText& text, const Token& token) {
     return text.text().substr(token.offset, token.length);

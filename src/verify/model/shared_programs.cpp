@@ -125,7 +125,8 @@ const Symbol* SharedPrograms::lookup(const Scope& scope, std::string_view name) 
 
 void SharedPrograms::program(Program& into, const PlacedText& text, const Scope& scope, const Model& model,
                              Wanted wanted, const Parse& parse, const Compile& compile) {
-    std::vector<Token> tokens = tokenize(text);
+    std::vector<Token>& tokens = tokens_;
+    tokenize(text, tokens);
     key_.clear();
     treeKey_.clear();
     spellings_.clear();
@@ -184,7 +185,7 @@ void SharedPrograms::program(Program& into, const PlacedText& text, const Scope&
         }
     }
     if (!shareable) {
-        into = compile(*parse(std::move(tokens)));
+        into = compile(*parse(tokens));
         return;
     }
 

@@ -104,6 +104,7 @@ private:
     std::unordered_map<std::string_view, Form> forms_;
     std::unordered_map<std::string_view, Tree> trees_;
     // Reused from one label to the next.
+    std::vector<Token> tokens_;
     KeyBytes key_;
     KeyBytes treeKey_;
     std::vector<std::string_view> spellings_;
