@@ -39,8 +39,9 @@ struct ProcessWork {
 
 TokenStream tokens(const PlacedText& text) { return TokenStream(text, tokenize(text)); }
 
-std::string identifier(const PlacedText& text, const char* what) {
-    TokenStream in = tokens(text);
+// The one name `in` holds (a template's or a location's), read from its
+// start.
+std::string identifier(TokenStream& in, const char* what) {
     Token t = in.peek();
     if (t.kind != TokenKind::Name)
         in.failAt(t, std::string("expected a name for the ") + what + ", found " + in.describe(t));
@@ -50,9 +51,14 @@ std::string identifier(const PlacedText& text, const char* what) {
     return std::string(in.spell(t));
 }
 
-void checkName(const PlacedText& text, const Scope& scope) {
+// The name `text` holds, checked as a name that `scope` may declare: the
+// text is read once for both.
+std::string declarableName(const PlacedText& text, const char* what, const Scope& scope) {
     TokenStream in = tokens(text);
-    checkDeclarable(in, in.peek(), scope);
+    const Token first = in.peek();
+    std::string name = identifier(in, what);
+    checkDeclarable(in, first, scope);
+    return name;
 }
 
 std::unique_ptr<Expr> synthetic(ExprKind kind, std::uint32_t offset, std::uint32_t end) {
@@ -111,8 +117,7 @@ public:
         std::vector<std::string> names;
         for (std::size_t i = 0; i < s_.templates.size(); ++i) {
             const TemplateSyntax& t = s_.templates[i];
-            std::string name = identifier(t.name, "template");
-            checkName(t.name, global_);
+            std::string name = declarableName(t.name, "template", global_);
             Symbol symbol;
             symbol.kind = Symbol::Kind::Template;
             symbol.index = static_cast<std::uint32_t>(i);
@@ -196,9 +201,7 @@ private:
             loc.id = l.id;
             loc.where = l.where;
             if (l.name) {
-                loc.name = identifier(*l.name, "location");
-                TokenStream in = tokens(*l.name);
-                checkDeclarable(in, in.peek(), *w.scope);
+                loc.name = declarableName(*l.name, "location", *w.scope);
                 Symbol symbol;
                 symbol.kind = Symbol::Kind::Location;
                 symbol.index = static_cast<std::uint32_t>(process.locations.size());

@@ -21,12 +21,15 @@ const Symbol* Scope::findHere(std::string_view name) const {
 }
 
 void Scope::add(std::string_view name, const Symbol& symbol) {
-    auto it = names_.find(name);
-    if (it != names_.end()) {
+    // Kept first, so that the name is hashed once; a name given again
+    // (which the readers refuse before they add it) takes its bytes back.
+    const std::string_view kept = keep(name);
+    auto [it, added] = names_.try_emplace(kept, symbol);
+    if (!added) {
         it->second = symbol;
-        return;
+        next_ -= kept.size();
+        left_ += kept.size();
     }
-    names_.emplace(keep(name), symbol);
 }
 
 std::string_view Scope::keep(std::string_view name) {

@@ -39,6 +39,8 @@ public:
     const Symbol* find(std::string_view name) const;
     // Only this scope, not its parent's.
     const Symbol* findHere(std::string_view name) const;
+    // Only its parent's and theirs.
+    const Symbol* findOutside(std::string_view name) const { return parent_ ? parent_->find(name) : nullptr; }
     void add(std::string_view name, const Symbol& symbol);
     // Every name of this scope and its parents', for suggestions.
     template <typename Fn>
