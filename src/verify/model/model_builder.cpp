@@ -30,7 +30,10 @@ struct ParsedLabel {
 };
 
 struct ProcessWork {
-    std::unique_ptr<Scope> scope;
+    // The process's own names, when it has any; else its names are the
+    // global ones, and no scope is kept per process.
+    std::unique_ptr<Scope> own;
+    const Scope* scope = nullptr;
     std::vector<ParsedLabel> rates;   // per location (empty expression: none)
     std::vector<ParsedLabel> guards;  // per transition
     std::vector<ParsedLabel> updates; // per transition
@@ -190,24 +193,24 @@ private:
         process.locationVariable = static_cast<std::uint32_t>(model_.variables.size());
         model_.variables.push_back(at);
 
-        w.scope = std::make_unique<Scope>(&global_);
+        w.own = std::make_unique<Scope>(&global_);
         if (t.declaration) {
-            DeclarationTarget target{model_, *w.scope, static_cast<int>(index), instance.process + "."};
+            DeclarationTarget target{model_, *w.own, static_cast<int>(index), instance.process + "."};
             TokenStream in = tokens(*t.declaration);
             readDeclarations(in, target);
         }
         for (const LocationSyntax& l : t.locations) {
             Location loc;
-            loc.id = l.id;
+            loc.id = std::string(l.id);
             loc.where = l.where;
             if (l.name) {
-                loc.name = declarableName(*l.name, "location", *w.scope);
+                loc.name = declarableName(*l.name, "location", *w.own);
                 Symbol symbol;
                 symbol.kind = Symbol::Kind::Location;
                 symbol.index = static_cast<std::uint32_t>(process.locations.size());
-                w.scope->add(loc.name, symbol);
+                w.own->add(loc.name, symbol);
             } else {
-                loc.name = "_" + l.id;
+                loc.name = "_" + loc.id;
             }
             process.locations.push_back(std::move(loc));
             ParsedLabel rate;
@@ -217,6 +220,9 @@ private:
             }
             w.rates.push_back(std::move(rate));
         }
+        // An empty scope finds what its parent finds.
+        if (w.own->empty()) w.own.reset();
+        w.scope = w.own ? w.own.get() : &global_;
         for (const TransitionSyntax& tr : t.transitions) {
             ParsedLabel guard, update;
             if (tr.guard) {
@@ -261,6 +267,7 @@ private:
 
     void compileProcess(std::uint32_t index, const TemplateSyntax& t, ProcessWork& w) {
         Process& process = model_.processes[index];
+        shared_.nextProcess();
         for (std::size_t l = 0; l < w.rates.size(); ++l) {
             ParsedLabel& rate = w.rates[l];
             if (!rate.text) continue;

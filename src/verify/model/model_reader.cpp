@@ -147,7 +147,14 @@ private:
         if (!piece || piece->value_size() == 0) return std::nullopt;
         std::size_t offset = offsetOf(piece->value());
         std::string_view value(piece->value(), piece->value_size());
-        if (store_) value = store_->keep(value);
+        if (store_) {
+            // Where no reference was decoded the text is the file's own
+            // bytes (a reference starts within the bytes it decodes to):
+            // those are not copied.
+            const char* asWritten = source_.data() + offset;
+            value = std::memchr(asWritten, '&', value.size()) ? store_->keep(value)
+                                                               : std::string_view(asWritten, value.size());
+        }
         return PlacedText::decoded(value, source_.data() + offset, written_ + offset,
                                    piece->type() == rapidxml::node_cdata);
     }
@@ -171,8 +178,8 @@ private:
         LocationSyntax loc;
         loc.where = inSource(startOf(element));
         const std::string_view id = requiredView(element, "id");
-        loc.id = std::string(id);
-        if (!ids_.insert(store_ ? store_->keep(id) : id).second) fail(element, "the location id \"" + printable(loc.id) + "\" is used twice in the file");
+        loc.id = store_ ? store_->keep(id) : id;
+        if (!ids_.insert(loc.id).second) fail(element, "the location id \"" + printable(loc.id) + "\" is used twice in the file");
         for (const Node* n = element->first_node(); n; n = n->next_sibling()) {
             if (!isElement(n)) continue;
             if (hasName(n, "name")) {

@@ -42,6 +42,7 @@ public:
     // Only its parent's and theirs.
     const Symbol* findOutside(std::string_view name) const { return parent_ ? parent_->find(name) : nullptr; }
     void add(std::string_view name, const Symbol& symbol);
+    bool empty() const { return names_.empty(); }
     // Every name of this scope and its parents', for suggestions.
     template <typename Fn>
     void forEach(Fn fn) const {

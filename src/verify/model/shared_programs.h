@@ -51,6 +51,10 @@ public:
     // variables (whose `assigned` flags are final), made in `into`. The
     // first program of a form is not copied but read where it was made:
     // `into` must stay where it is, unchanged, while programs are asked.
+    // The labels that follow are another process's: the names it looked
+    // up are forgotten.
+    void nextProcess() { looked_.clear(); }
+
     void program(Program& into, const PlacedText& text, const Scope& scope, const Model& model, Wanted wanted,
                  const Parse& parse, const Compile& compile);
 
