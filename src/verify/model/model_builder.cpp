@@ -3,6 +3,7 @@
 #include "verify/model/model_builder.h"
 
 #include <algorithm>
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -111,6 +112,13 @@ public:
     Builder(const ModelSyntax& syntax, Labels labels)
         : s_(syntax), labels_(labels), globalOwner_(std::make_shared<Scope>(builtinScope())), global_(*globalOwner_) {}
 
+    // Streamed, each template's syntax is given back after its last
+    // process is compiled (buildModelReleasing).
+    void releasing(ModelSyntax& syntax, const std::function<void(std::size_t)>& texts) {
+        releasable_ = &syntax;
+        releaseTexts_ = &texts;
+    }
+
     Model run() {
         if (s_.declaration) {
             DeclarationTarget target{model_, global_, -1, ""};
@@ -157,12 +165,21 @@ public:
         decltype(templateOf)().swap(templateOf);
         std::vector<Instance>().swap(instances);
         std::vector<std::string>().swap(names);
+        // Per template, its processes not yet compiled.
+        std::vector<std::uint32_t> uses(releasable_ ? s_.templates.size() : 0);
+        if (releasable_)
+            for (const TemplateSyntax* t : templateOfProcess) ++uses[static_cast<std::size_t>(t - s_.templates.data())];
         for (std::size_t p = 0; p < work.size(); ++p) {
             compileProcess(static_cast<std::uint32_t>(p), *templateOfProcess[p], work[p]);
             if (labels_ == Labels::Streamed) {
                 std::vector<ParsedLabel>().swap(work[p].rates);
                 std::vector<ParsedLabel>().swap(work[p].guards);
                 std::vector<ParsedLabel>().swap(work[p].updates);
+                std::vector<std::vector<std::uint32_t>>().swap(work[p].targets);
+            }
+            if (releasable_) {
+                const std::size_t t = static_cast<std::size_t>(templateOfProcess[p] - s_.templates.data());
+                if (--uses[t] == 0) release(t);
             }
         }
         model_.globals = globalOwner_;
@@ -338,12 +355,22 @@ private:
 
     void note(const Program& p) { model_.maxStack = std::max(model_.maxStack, p.maxStack); }
 
+    void release(std::size_t index) {
+        TemplateSyntax& t = releasable_->templates[index];
+        std::vector<LocationSyntax>().swap(t.locations);
+        std::vector<TransitionSyntax>().swap(t.transitions);
+        t.declaration.reset();
+        (*releaseTexts_)(index);
+    }
+
     const ModelSyntax& s_;
     const Labels labels_;
     std::shared_ptr<Scope> globalOwner_;
     Scope& global_;
     Model model_;
     SharedPrograms shared_;
+    ModelSyntax* releasable_ = nullptr;
+    const std::function<void(std::size_t)>* releaseTexts_ = nullptr;
 };
 
 }  // namespace
@@ -355,6 +382,16 @@ Model buildModel(const ModelSyntax& syntax) {
         // Held, the first fault throws; should it not, this one stands.
         Builder(syntax, Labels::Held).run();
         throw;
+    }
+}
+
+std::optional<Model> buildModelReleasing(ModelSyntax& syntax, const std::function<void(std::size_t)>& releaseTexts) {
+    try {
+        Builder builder(syntax, Labels::Streamed);
+        builder.releasing(syntax, releaseTexts);
+        return builder.run();
+    } catch (const Failure&) {
+        return std::nullopt;
     }
 }
 

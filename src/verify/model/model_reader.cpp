@@ -1,12 +1,14 @@
 #include "verify/model/model_reader.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 #include <memory>
 #include <optional>
 #include <string>
 #include <unordered_map>
 #include <unordered_set>
+#include <utility>
 #include <vector>
 
 #include "base/failure.h"
@@ -49,11 +51,35 @@ public:
         return kept;
     }
 
+    // The chunk the next text goes to (or the one before it, when the
+    // text does not fit): texts kept from here on lie in chunks from it on.
+    std::size_t mark() const { return chunks_.empty() ? 0 : chunks_.size() - 1; }
+
+    // The texts kept since `from` are the next template's (in the order
+    // of the model's templates), given back by release; or, with
+    // `forever`, held to the end (the declaration's, the system line's).
+    void hold(std::size_t from, bool forever) {
+        if (chunks_.empty()) from = 1;  // nothing kept yet: an empty range
+        pending_.resize(chunks_.size());
+        for (std::size_t c = from; c < chunks_.size(); ++c) ++pending_[c];
+        if (!forever) templates_.emplace_back(from, chunks_.size());
+    }
+
+    // The texts of template `index` are no longer read: the chunks no
+    // other texts are in are freed.
+    void release(std::size_t index) {
+        const auto [from, to] = templates_[index];
+        for (std::size_t c = from; c < to; ++c)
+            if (--pending_[c] == 0 && c + 1 < chunks_.size()) chunks_[c].reset();
+    }
+
 private:
     static constexpr std::size_t chunk = std::size_t(1) << 20;
     std::vector<std::unique_ptr<char[]>> chunks_;
     char* next_ = nullptr;
     std::size_t left_ = 0;
+    std::vector<std::uint32_t> pending_;  // per chunk, the holders of texts in it
+    std::vector<std::pair<std::size_t, std::size_t>> templates_;  // per template, its chunks [from, to)
 };
 
 class SyntaxReader {
@@ -348,7 +374,10 @@ public:
             reader.parsedFrom(copy.data(), static_cast<std::size_t>(begin - source_.data()), store_);
             const Node* n = part->first_node();
             if (!n || !isElement(n) || n->next_sibling()) return std::nullopt;
+            const std::size_t from = store_.mark();
+            const std::size_t templates = model.templates.size();
             reader.child(n, model);
+            store_.hold(from, model.templates.size() == templates);
         }
         // The root's end tag, then nothing but white space.
         if (tagName(p_) != "nta" || !skipTag()) return std::nullopt;
@@ -450,7 +479,13 @@ Model readModel(Source& source) {
         } catch (const Failure&) {
             // Found again below, in the order of the whole tree's reading.
         }
-        if (parts) return buildModel(*parts);
+        if (parts) {
+            // A template's texts are freed once its process is compiled;
+            // a fault found then is read again below, whole.
+            std::optional<Model> model =
+                buildModelReleasing(*parts, [&](std::size_t index) { store.release(index); });
+            if (model) return std::move(*model);
+        }
     }
     // The tree is parsed in place: places count in the bytes as they were.
     const std::string written(source.data(), source.size());
