@@ -252,6 +252,10 @@ private:
                 TokenStream in = tokens(*tr.assignment);
                 if (in.peek().kind != TokenKind::End) update.assignments = parseAssignments(in);
                 for (const AssignmentSyntax& a : update.assignments) targets.push_back(assignable(*a.target, *w.scope, in));
+                // Streamed, only what they assign is kept until they are
+                // compiled, and they are parsed again then: every
+                // process's trees at once would be the reader's peak.
+                if (labels_ == Labels::Streamed) std::vector<AssignmentSyntax>().swap(update.assignments);
             }
             w.guards.push_back(std::move(guard));
             w.updates.push_back(std::move(update));
@@ -314,6 +318,10 @@ private:
                 note(tr.guard);
             }
             ParsedLabel& update = w.updates[i];
+            if (labels_ == Labels::Streamed && update.text) {
+                TokenStream in = tokens(*update.text);
+                if (in.peek().kind != TokenKind::End) update.assignments = parseAssignments(in);
+            }
             for (std::size_t k = 0; k < update.assignments.size(); ++k) {
                 AssignmentSyntax& a = update.assignments[k];
                 const Variable& v = model_.variables[w.targets[i][k]];
