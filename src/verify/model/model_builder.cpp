@@ -125,7 +125,6 @@ public:
             TokenStream in = tokens(*s_.declaration);
             readDeclarations(in, target);
         }
-        std::vector<std::string> names;
         for (std::size_t i = 0; i < s_.templates.size(); ++i) {
             const TemplateSyntax& t = s_.templates[i];
             std::string name = declarableName(t.name, "template", global_);
@@ -134,17 +133,18 @@ public:
             symbol.index = static_cast<std::uint32_t>(i);
             symbol.where = t.name.place(0);
             global_.add(name, symbol);
-            names.push_back(name);
         }
+        // The global scope knows the templates: no other table of them.
+        auto templateNamed = [&](std::string_view name) -> const Symbol* {
+            const Symbol* s = global_.findHere(name);
+            return s && s->kind == Symbol::Kind::Template && !s->builtin ? s : nullptr;
+        };
         std::vector<Instance> instances;
         {
             TokenStream system = tokens(s_.system);
-            instances = readSystemLine(system, names);
+            instances = readSystemLine(system, [&](std::string_view name) { return templateNamed(name) != nullptr; });
         }
 
-        // Every instance names a template the system line has checked.
-        std::unordered_map<std::string_view, std::size_t> templateOf;
-        for (std::size_t i = 0; i < names.size(); ++i) templateOf.emplace(names[i], i);
         std::vector<ProcessWork> work(instances.size());
         // Sized once: a vector doubling as it fills holds up to three
         // times its elements while it moves them.
@@ -152,7 +152,8 @@ public:
         templateOfProcess.reserve(instances.size());
         std::size_t transitions = 0;
         for (const Instance& instance : instances) {
-            templateOfProcess.push_back(&s_.templates[templateOf.at(instance.templateName)]);
+            // Every instance names a template the system line has checked.
+            templateOfProcess.push_back(&s_.templates[templateNamed(instance.templateName)->index]);
             transitions += templateOfProcess.back()->transitions.size();
         }
         model_.processes.reserve(instances.size());
@@ -162,9 +163,7 @@ public:
             declareProcess(instances[p], *templateOfProcess[p], work[p]);
         // What the processes were named by is in them now: not kept
         // through the compiling, when memory is at its peak.
-        decltype(templateOf)().swap(templateOf);
         std::vector<Instance>().swap(instances);
-        std::vector<std::string>().swap(names);
         // Per template, its processes not yet compiled.
         std::vector<std::uint32_t> uses(releasable_ ? s_.templates.size() : 0);
         if (releasable_)

@@ -9,11 +9,9 @@
 
 namespace quorvel::verify {
 
-std::vector<Instance> readSystemLine(TokenStream& in, const std::vector<std::string>& templates) {
+std::vector<Instance> readSystemLine(TokenStream& in, const std::function<bool(std::string_view)>& isTemplate) {
     // A model has a template per reaction: names are found by hash, not by
     // a walk over every template and process.
-    const std::unordered_set<std::string_view> templateNames(templates.begin(), templates.end());
-    auto isTemplate = [&](std::string_view name) { return templateNames.count(name) != 0; };
     std::vector<Instance> instances;  // from "P = T();"
     // Names as views of the text, which outlives the reading.
     std::unordered_map<std::string_view, std::size_t> instanceIndex;
