@@ -15,22 +15,16 @@ const Symbol* Scope::find(std::string_view name) const {
 const Symbol* Scope::findHere(std::string_view name) const {
     // Most processes declare nothing: their scope is passed without
     // hashing the name.
-    if (!names_.empty())
-        if (auto it = names_.find(name); it != names_.end()) return &it->second;
-    if (!templates_.empty())
-        if (auto it = templates_.find(name); it != templates_.end()) return &it->second;
-    return nullptr;
+    if (names_.empty()) return nullptr;
+    auto it = names_.find(name);
+    return it == names_.end() ? nullptr : &it->second;
 }
 
 void Scope::add(std::string_view name, const Symbol& symbol) {
     // Kept first, so that the name is hashed once; a name given again
     // (which the readers refuse before they add it) takes its bytes back.
-    const bool templ = symbol.kind == Symbol::Kind::Template && !symbol.builtin;
-    auto& into = templ ? templates_ : names_;
-    auto& other = templ ? names_ : templates_;
-    if (!other.empty()) other.erase(name);  // a name is in one table
     const std::string_view kept = keep(name);
-    auto [it, added] = into.try_emplace(kept, symbol);
+    auto [it, added] = names_.try_emplace(kept, symbol);
     if (!added) {
         it->second = symbol;
         next_ -= kept.size();

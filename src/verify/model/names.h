@@ -3,7 +3,6 @@
 #pragma once
 
 #include <cstdint>
-#include <initializer_list>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -43,13 +42,12 @@ public:
     // Only its parent's and theirs.
     const Symbol* findOutside(std::string_view name) const { return parent_ ? parent_->find(name) : nullptr; }
     void add(std::string_view name, const Symbol& symbol);
-    bool empty() const { return names_.empty() && templates_.empty(); }
+    bool empty() const { return names_.empty(); }
     // Every name of this scope and its parents', for suggestions.
     template <typename Fn>
     void forEach(Fn fn) const {
         for (const Scope* s = this; s; s = s->parent_)
-            for (const auto* table : {&s->names_, &s->templates_})
-                for (const auto& [name, symbol] : *table) fn(name, symbol);
+            for (const auto& [name, symbol] : s->names_) fn(name, symbol);
     }
 
 private:
@@ -57,9 +55,6 @@ private:
 
     const Scope* parent_;
     std::unordered_map<std::string_view, Symbol> names_;
-    // A model's templates, one per reaction of a converted network, apart:
-    // the names its labels read are found in a table of their own size.
-    std::unordered_map<std::string_view, Symbol> templates_;
     std::vector<std::unique_ptr<char[]>> chunks_;
     char* next_ = nullptr;
     std::size_t left_ = 0;
