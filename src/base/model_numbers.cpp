@@ -10,6 +10,12 @@
 namespace quorvel {
 namespace {
 
+// Below 10^15 < 2^53 every integer is a double, and so is every power of
+// ten up to 10^22.
+constexpr std::size_t maxExactDigits = 15;
+constexpr double powersOfTen[] = {1e0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8, 1e9, 1e10, 1e11,
+                                  1e12, 1e13, 1e14, 1e15};
+
 bool digitAt(std::string_view text, std::size_t at) {
     return at < text.size() && isAsciiDigit(static_cast<unsigned char>(text[at]));
 }
@@ -31,6 +37,7 @@ NumberLiteral scanNumberLiteral(std::string_view text) {
             n.real = true;
         }
     }
+    const std::size_t beforeExponent = i;
     if (!n.pointWithoutDigit && i < text.size() && (text[i] == 'e' || text[i] == 'E') &&
         (digitAt(text, i + 1) || (i + 1 < text.size() && (text[i + 1] == '+' || text[i + 1] == '-') && digitAt(text, i + 2)))) {
         i += 2;
@@ -38,7 +45,15 @@ NumberLiteral scanNumberLiteral(std::string_view text) {
         n.real = true;
     }
     n.length = i;
-    if (n.real) {
+    if (n.real && beforeExponent == i && i - 1 <= maxExactDigits) {
+        // Digits, a point, digits, at most 15 of them: the digits as an
+        // integer and the power of ten are exact doubles, and one division
+        // rounds once, as strtod does. Models are full of such numbers.
+        std::int64_t mantissa = 0;
+        for (std::size_t k = 0; k < i; ++k)
+            if (k != digits) mantissa = mantissa * 10 + (text[k] - '0');
+        n.value = static_cast<double>(mantissa) / powersOfTen[i - digits - 1];
+    } else if (n.real) {
         const std::string spelled(text.substr(0, i));
         n.value = std::strtod(spelled.c_str(), nullptr);
         n.beyondRange = std::isinf(n.value);

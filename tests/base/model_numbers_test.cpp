@@ -1,5 +1,9 @@
 #include "base/model_numbers.h"
 
+#include <cstdlib>
+#include <cstring>
+#include <string_view>
+
 #include <gtest/gtest.h>
 
 #include "test_support.h"
@@ -68,6 +72,21 @@ TEST(DoubleRange, endsAtTheLargestFiniteDouble) {
     const ModelNumber tiny = readModelNumber("1e-400");
     EXPECT_FALSE(tiny.beyondRange);
     EXPECT_EQ(tiny.value, 0.0);
+}
+
+// A fraction of few digits is read without strtod; it must be strtod's
+// double to the bit, also where a product of tens would round differently.
+TEST(ScanNumberLiteral, readsAFractionAsStrtodDoes) {
+    const char* const texts[] = {"0.1",    "0.3",    "1.0",   "0.0166667", "0.004",   "2.675",   "1.005",
+                                 "0.0",    "000.25", "9.999999999999", "123456789012.345", "0.000000000000001",
+                                 "1234567890123.456", "9007199254740.993", "0.1e1", "5.5E-3"};
+    for (const char* text : texts) {
+        const NumberLiteral n = scanNumberLiteral(text);
+        ASSERT_TRUE(n.real) << text;
+        EXPECT_EQ(n.length, std::string_view(text).size()) << text;
+        const double expected = std::strtod(text, nullptr);
+        EXPECT_EQ(std::memcmp(&n.value, &expected, sizeof expected), 0) << text << ": " << n.value;
+    }
 }
 
 // The literal's extent, where the lexer goes on from.

@@ -163,9 +163,10 @@ void checkDeclarable(TokenStream& in, const Token& name, const Scope& scope) {
     if (const char* why = reservedBecause(word))
         in.failAt(name, "\"" + word + "\" cannot be a name: it " + why +
                             " (a network node with this name gives such a reactant; rename the node)");
-    if (const Symbol* s = scope.find(word); s && s->builtin)
+    const Symbol* here = scope.findHere(word);
+    if (const Symbol* s = here ? here : scope.findOutside(word); s && s->builtin)
         in.failAt(name, "\"" + word + "\" cannot be a name: it is built into the model language");
-    if (scope.findHere(word)) in.failAt(name, "\"" + word + "\" is declared twice");
+    if (here) in.failAt(name, "\"" + word + "\" is declared twice");
 }
 
 void readDeclarations(TokenStream& in, DeclarationTarget& target) { DeclarationReader(in, target).run(); }

@@ -3,6 +3,7 @@
 #include <cerrno>
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 
 #include "base/bytes.h"
@@ -65,6 +66,19 @@ const PunctuationIndex punctuationIndex;
 
 constexpr std::size_t maxNameLength = 4000;
 
+// The bytes of a name and of white space, looked up rather than compared
+// one class after another: the lexer's inner loops run over every byte.
+struct ByteClasses {
+    bool name[256] = {};
+    bool space[256] = {};
+
+    ByteClasses() {
+        for (unsigned c = 0; c < 256; ++c) name[c] = isAsciiAlnum(static_cast<unsigned char>(c)) || c == '_';
+        for (unsigned char c : {' ', '\t', '\n', '\r', '\f', '\v'}) space[c] = true;
+    }
+};
+const ByteClasses byteClasses;
+
 bool isNameStart(unsigned char c) { return isAsciiLetter(c) || c == '_'; }
 bool isNameByte(unsigned char c) { return isAsciiAlnum(c) || c == '_'; }
 
@@ -72,21 +86,23 @@ class Lexer {
 public:
     explicit Lexer(const PlacedText& text) : text_(text), s_(text.text()) {}
 
-    std::vector<Token> run() {
-        std::vector<Token> tokens;
-        // About a token per four bytes in the labels quorvel writes.
-        tokens.reserve(s_.size() / 4 + 2);
+    void run(std::vector<Token>& tokens) {
+        tokens.clear();
+        // About a token per three bytes in the labels quorvel writes: a
+        // little more, so that a label's tokens are never moved.
+        tokens.reserve(s_.size() / 2 + 2);
         for (;;) {
             skipSpace();
             Token t;
             t.offset = static_cast<std::uint32_t>(i_);
             if (i_ >= s_.size()) {
                 tokens.push_back(t);
-                return tokens;
+                return;
             }
             unsigned char c = at(i_);
             if (isNameStart(c)) {
-                while (isNameByte(at(i_))) ++i_;
+                const std::size_t n = s_.size();
+                while (i_ < n && byteClasses.name[static_cast<unsigned char>(s_[i_])]) ++i_;
                 if (i_ - t.offset > maxNameLength)
                     fail(t.offset, "a name longer than " + std::to_string(maxNameLength) + " characters");
                 t.kind = TokenKind::Name;
@@ -113,12 +129,12 @@ private:
     }
 
     void skipSpace() {
+        const std::size_t n = s_.size();
         for (;;) {
-            while (i_ < s_.size() && (at(i_) == ' ' || at(i_) == '\t' || at(i_) == '\n' || at(i_) == '\r' ||
-                                      at(i_) == '\f' || at(i_) == '\v'))
-                ++i_;
+            while (i_ < n && byteClasses.space[static_cast<unsigned char>(s_[i_])]) ++i_;
             if (at(i_) == '/' && at(i_ + 1) == '/') {
-                while (i_ < s_.size() && at(i_) != '\n') ++i_;
+                const void* end = std::memchr(s_.data() + i_, '\n', n - i_);
+                i_ = end ? static_cast<std::size_t>(static_cast<const char*>(end) - s_.data()) : n;
             } else if (at(i_) == '/' && at(i_ + 1) == '*') {
                 std::size_t end = s_.find("*/", i_ + 2);
                 if (end == std::string_view::npos) fail(i_, "a comment \"/*\" that is never closed");
@@ -189,7 +205,13 @@ private:
 
 }  // namespace
 
-std::vector<Token> tokenize(const PlacedText& text) { return Lexer(text).run(); }
+std::vector<Token> tokenize(const PlacedText& text) {
+    std::vector<Token> tokens;
+    Lexer(text).run(tokens);
+    return tokens;
+}
+
+void tokenize(const PlacedText& text, std::vector<Token>& tokens) { Lexer(text).run(tokens); }
 
 std::string_view spelling(const PlacedText& text, const Token& token) {
     return text.text().substr(token.offset, token.length);

@@ -41,6 +41,9 @@ struct Token {
 // (Content) at a byte or literal the language does not have: "5." and
 // ".5", a name that starts with a digit, an unterminated comment.
 std::vector<Token> tokenize(const PlacedText& text);
+// The same into `tokens`, replacing what they held: a reader of many
+// labels reuses one vector rather than allocating one per label.
+void tokenize(const PlacedText& text, std::vector<Token>& tokens);
 
 std::string_view spelling(const PlacedText& text, const Token& token);
 

@@ -3,6 +3,7 @@
 #include "verify/model/model_builder.h"
 
 #include <algorithm>
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -30,7 +31,10 @@ struct ParsedLabel {
 };
 
 struct ProcessWork {
-    std::unique_ptr<Scope> scope;
+    // The process's own names, when it has any; else its names are the
+    // global ones, and no scope is kept per process.
+    std::unique_ptr<Scope> own;
+    const Scope* scope = nullptr;
     std::vector<ParsedLabel> rates;   // per location (empty expression: none)
     std::vector<ParsedLabel> guards;  // per transition
     std::vector<ParsedLabel> updates; // per transition
@@ -39,8 +43,9 @@ struct ProcessWork {
 
 TokenStream tokens(const PlacedText& text) { return TokenStream(text, tokenize(text)); }
 
-std::string identifier(const PlacedText& text, const char* what) {
-    TokenStream in = tokens(text);
+// The one name `in` holds (a template's or a location's), read from its
+// start.
+std::string identifier(TokenStream& in, const char* what) {
     Token t = in.peek();
     if (t.kind != TokenKind::Name)
         in.failAt(t, std::string("expected a name for the ") + what + ", found " + in.describe(t));
@@ -50,9 +55,14 @@ std::string identifier(const PlacedText& text, const char* what) {
     return std::string(in.spell(t));
 }
 
-void checkName(const PlacedText& text, const Scope& scope) {
+// The name `text` holds, checked as a name that `scope` may declare: the
+// text is read once for both.
+std::string declarableName(const PlacedText& text, const char* what, const Scope& scope) {
     TokenStream in = tokens(text);
-    checkDeclarable(in, in.peek(), scope);
+    const Token first = in.peek();
+    std::string name = identifier(in, what);
+    checkDeclarable(in, first, scope);
+    return name;
 }
 
 std::unique_ptr<Expr> synthetic(ExprKind kind, std::uint32_t offset, std::uint32_t end) {
@@ -102,30 +112,39 @@ public:
     Builder(const ModelSyntax& syntax, Labels labels)
         : s_(syntax), labels_(labels), globalOwner_(std::make_shared<Scope>(builtinScope())), global_(*globalOwner_) {}
 
+    // Streamed, each template's syntax is given back after its last
+    // process is compiled (buildModelReleasing).
+    void releasing(ModelSyntax& syntax, const std::function<void(std::size_t)>& texts) {
+        releasable_ = &syntax;
+        releaseTexts_ = &texts;
+    }
+
     Model run() {
         if (s_.declaration) {
             DeclarationTarget target{model_, global_, -1, ""};
             TokenStream in = tokens(*s_.declaration);
             readDeclarations(in, target);
         }
-        std::vector<std::string> names;
         for (std::size_t i = 0; i < s_.templates.size(); ++i) {
             const TemplateSyntax& t = s_.templates[i];
-            std::string name = identifier(t.name, "template");
-            checkName(t.name, global_);
+            std::string name = declarableName(t.name, "template", global_);
             Symbol symbol;
             symbol.kind = Symbol::Kind::Template;
             symbol.index = static_cast<std::uint32_t>(i);
             symbol.where = t.name.place(0);
             global_.add(name, symbol);
-            names.push_back(name);
         }
-        TokenStream system = tokens(s_.system);
-        std::vector<Instance> instances = readSystemLine(system, names);
+        // The global scope knows the templates: no other table of them.
+        auto templateNamed = [&](std::string_view name) -> const Symbol* {
+            const Symbol* s = global_.findHere(name);
+            return s && s->kind == Symbol::Kind::Template && !s->builtin ? s : nullptr;
+        };
+        std::vector<Instance> instances;
+        {
+            TokenStream system = tokens(s_.system);
+            instances = readSystemLine(system, [&](std::string_view name) { return templateNamed(name) != nullptr; });
+        }
 
-        // Every instance names a template the system line has checked.
-        std::unordered_map<std::string_view, std::size_t> templateOf;
-        for (std::size_t i = 0; i < names.size(); ++i) templateOf.emplace(names[i], i);
         std::vector<ProcessWork> work(instances.size());
         // Sized once: a vector doubling as it fills holds up to three
         // times its elements while it moves them.
@@ -133,7 +152,8 @@ public:
         templateOfProcess.reserve(instances.size());
         std::size_t transitions = 0;
         for (const Instance& instance : instances) {
-            templateOfProcess.push_back(&s_.templates[templateOf.at(instance.templateName)]);
+            // Every instance names a template the system line has checked.
+            templateOfProcess.push_back(&s_.templates[templateNamed(instance.templateName)->index]);
             transitions += templateOfProcess.back()->transitions.size();
         }
         model_.processes.reserve(instances.size());
@@ -141,12 +161,24 @@ public:
         model_.variables.reserve(model_.variables.size() + instances.size());
         for (std::size_t p = 0; p < instances.size(); ++p)
             declareProcess(instances[p], *templateOfProcess[p], work[p]);
-        for (std::size_t p = 0; p < instances.size(); ++p) {
+        // What the processes were named by is in them now: not kept
+        // through the compiling, when memory is at its peak.
+        std::vector<Instance>().swap(instances);
+        // Per template, its processes not yet compiled.
+        std::vector<std::uint32_t> uses(releasable_ ? s_.templates.size() : 0);
+        if (releasable_)
+            for (const TemplateSyntax* t : templateOfProcess) ++uses[static_cast<std::size_t>(t - s_.templates.data())];
+        for (std::size_t p = 0; p < work.size(); ++p) {
             compileProcess(static_cast<std::uint32_t>(p), *templateOfProcess[p], work[p]);
             if (labels_ == Labels::Streamed) {
                 std::vector<ParsedLabel>().swap(work[p].rates);
                 std::vector<ParsedLabel>().swap(work[p].guards);
                 std::vector<ParsedLabel>().swap(work[p].updates);
+                std::vector<std::vector<std::uint32_t>>().swap(work[p].targets);
+            }
+            if (releasable_) {
+                const std::size_t t = static_cast<std::size_t>(templateOfProcess[p] - s_.templates.data());
+                if (--uses[t] == 0) release(t);
             }
         }
         model_.globals = globalOwner_;
@@ -177,26 +209,24 @@ private:
         process.locationVariable = static_cast<std::uint32_t>(model_.variables.size());
         model_.variables.push_back(at);
 
-        w.scope = std::make_unique<Scope>(&global_);
+        w.own = std::make_unique<Scope>(&global_);
         if (t.declaration) {
-            DeclarationTarget target{model_, *w.scope, static_cast<int>(index), instance.process + "."};
+            DeclarationTarget target{model_, *w.own, static_cast<int>(index), instance.process + "."};
             TokenStream in = tokens(*t.declaration);
             readDeclarations(in, target);
         }
         for (const LocationSyntax& l : t.locations) {
             Location loc;
-            loc.id = l.id;
+            loc.id = std::string(l.id);
             loc.where = l.where;
             if (l.name) {
-                loc.name = identifier(*l.name, "location");
-                TokenStream in = tokens(*l.name);
-                checkDeclarable(in, in.peek(), *w.scope);
+                loc.name = declarableName(*l.name, "location", *w.own);
                 Symbol symbol;
                 symbol.kind = Symbol::Kind::Location;
                 symbol.index = static_cast<std::uint32_t>(process.locations.size());
-                w.scope->add(loc.name, symbol);
+                w.own->add(loc.name, symbol);
             } else {
-                loc.name = "_" + l.id;
+                loc.name = "_" + loc.id;
             }
             process.locations.push_back(std::move(loc));
             ParsedLabel rate;
@@ -206,6 +236,9 @@ private:
             }
             w.rates.push_back(std::move(rate));
         }
+        // An empty scope finds what its parent finds.
+        if (w.own->empty()) w.own.reset();
+        w.scope = w.own ? w.own.get() : &global_;
         for (const TransitionSyntax& tr : t.transitions) {
             ParsedLabel guard, update;
             if (tr.guard) {
@@ -218,6 +251,10 @@ private:
                 TokenStream in = tokens(*tr.assignment);
                 if (in.peek().kind != TokenKind::End) update.assignments = parseAssignments(in);
                 for (const AssignmentSyntax& a : update.assignments) targets.push_back(assignable(*a.target, *w.scope, in));
+                // Streamed, only what they assign is kept until they are
+                // compiled, and they are parsed again then: every
+                // process's trees at once would be the reader's peak.
+                if (labels_ == Labels::Streamed) std::vector<AssignmentSyntax>().swap(update.assignments);
             }
             w.guards.push_back(std::move(guard));
             w.updates.push_back(std::move(update));
@@ -250,11 +287,12 @@ private:
 
     void compileProcess(std::uint32_t index, const TemplateSyntax& t, ProcessWork& w) {
         Process& process = model_.processes[index];
+        shared_.nextProcess();
         for (std::size_t l = 0; l < w.rates.size(); ++l) {
             ParsedLabel& rate = w.rates[l];
             if (!rate.text) continue;
             if (labels_ == Labels::Streamed) {
-                process.locations[l].rate = shared(*rate.text, "exponentialrate", *w.scope, Wanted::Double);
+                shared(process.locations[l].rate, *rate.text, "exponentialrate", *w.scope, Wanted::Double);
             } else {
                 CompileContext c{*w.scope, model_, *rate.text, false};
                 process.locations[l].rate = compileExpression(*rate.expression, c, Wanted::Double);
@@ -262,14 +300,16 @@ private:
             note(process.locations[l].rate);
         }
         for (std::size_t i = 0; i < t.transitions.size(); ++i) {
-            Transition tr;
+            // Made in place: the programs shared from it are read where
+            // they are (the vector holds every transition's room).
+            Transition& tr = model_.transitions.emplace_back();
             tr.process = index;
             tr.source = static_cast<std::uint32_t>(t.transitions[i].source);
             tr.target = static_cast<std::uint32_t>(t.transitions[i].target);
             tr.where = t.transitions[i].where;
             if (w.guards[i].text) {
                 if (labels_ == Labels::Streamed) {
-                    tr.guard = shared(*w.guards[i].text, "guard", *w.scope, Wanted::Bool);
+                    shared(tr.guard, *w.guards[i].text, "guard", *w.scope, Wanted::Bool);
                 } else {
                     CompileContext c{*w.scope, model_, *w.guards[i].text, false};
                     tr.guard = compileExpression(*w.guards[i].expression, c, Wanted::Bool);
@@ -277,6 +317,10 @@ private:
                 note(tr.guard);
             }
             ParsedLabel& update = w.updates[i];
+            if (labels_ == Labels::Streamed && update.text) {
+                TokenStream in = tokens(*update.text);
+                if (in.peek().kind != TokenKind::End) update.assignments = parseAssignments(in);
+            }
             for (std::size_t k = 0; k < update.assignments.size(); ++k) {
                 AssignmentSyntax& a = update.assignments[k];
                 const Variable& v = model_.variables[w.targets[i][k]];
@@ -295,16 +339,15 @@ private:
                 note(assignment.value);
                 tr.assignments.push_back(std::move(assignment));
             }
-            process.outgoing[tr.source].push_back(static_cast<std::uint32_t>(model_.transitions.size()));
-            model_.transitions.push_back(std::move(tr));
+            process.outgoing[tr.source].push_back(static_cast<std::uint32_t>(model_.transitions.size() - 1));
         }
     }
 
     // Streamed, a rate or guard is parsed only when no label of its form
     // was compiled before (shared_programs.h).
-    Program shared(const PlacedText& text, const char* label, const Scope& scope, Wanted wanted) {
-        return shared_.program(
-            text, scope, model_, wanted,
+    void shared(Program& into, const PlacedText& text, const char* label, const Scope& scope, Wanted wanted) {
+        shared_.program(
+            into, text, scope, model_, wanted,
             [&](std::vector<Token> list) {
                 TokenStream in(text, std::move(list));
                 std::unique_ptr<Expr> e = parseExpression(in);
@@ -319,12 +362,22 @@ private:
 
     void note(const Program& p) { model_.maxStack = std::max(model_.maxStack, p.maxStack); }
 
+    void release(std::size_t index) {
+        TemplateSyntax& t = releasable_->templates[index];
+        std::vector<LocationSyntax>().swap(t.locations);
+        std::vector<TransitionSyntax>().swap(t.transitions);
+        t.declaration.reset();
+        (*releaseTexts_)(index);
+    }
+
     const ModelSyntax& s_;
     const Labels labels_;
     std::shared_ptr<Scope> globalOwner_;
     Scope& global_;
     Model model_;
     SharedPrograms shared_;
+    ModelSyntax* releasable_ = nullptr;
+    const std::function<void(std::size_t)>* releaseTexts_ = nullptr;
 };
 
 }  // namespace
@@ -336,6 +389,16 @@ Model buildModel(const ModelSyntax& syntax) {
         // Held, the first fault throws; should it not, this one stands.
         Builder(syntax, Labels::Held).run();
         throw;
+    }
+}
+
+std::optional<Model> buildModelReleasing(ModelSyntax& syntax, const std::function<void(std::size_t)>& releaseTexts) {
+    try {
+        Builder builder(syntax, Labels::Streamed);
+        builder.releasing(syntax, releaseTexts);
+        return builder.run();
+    } catch (const Failure&) {
+        return std::nullopt;
     }
 }
 

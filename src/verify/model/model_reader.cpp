@@ -1,12 +1,14 @@
 #include "verify/model/model_reader.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 #include <memory>
 #include <optional>
 #include <string>
 #include <unordered_map>
 #include <unordered_set>
+#include <utility>
 #include <vector>
 
 #include "base/failure.h"
@@ -49,11 +51,35 @@ public:
         return kept;
     }
 
+    // The chunk the next text goes to (or the one before it, when the
+    // text does not fit): texts kept from here on lie in chunks from it on.
+    std::size_t mark() const { return chunks_.empty() ? 0 : chunks_.size() - 1; }
+
+    // The texts kept since `from` are the next template's (in the order
+    // of the model's templates), given back by release; or, with
+    // `forever`, held to the end (the declaration's, the system line's).
+    void hold(std::size_t from, bool forever) {
+        if (chunks_.empty()) from = 1;  // nothing kept yet: an empty range
+        pending_.resize(chunks_.size());
+        for (std::size_t c = from; c < chunks_.size(); ++c) ++pending_[c];
+        if (!forever) templates_.emplace_back(from, chunks_.size());
+    }
+
+    // The texts of template `index` are no longer read: the chunks no
+    // other texts are in are freed.
+    void release(std::size_t index) {
+        const auto [from, to] = templates_[index];
+        for (std::size_t c = from; c < to; ++c)
+            if (--pending_[c] == 0 && c + 1 < chunks_.size()) chunks_[c].reset();
+    }
+
 private:
     static constexpr std::size_t chunk = std::size_t(1) << 20;
     std::vector<std::unique_ptr<char[]>> chunks_;
     char* next_ = nullptr;
     std::size_t left_ = 0;
+    std::vector<std::uint32_t> pending_;  // per chunk, the holders of texts in it
+    std::vector<std::pair<std::size_t, std::size_t>> templates_;  // per template, its chunks [from, to)
 };
 
 class SyntaxReader {
@@ -88,6 +114,7 @@ public:
             child(n, model);
         }
         if (!haveSystem_) fail(root, "the model has no <system> element");
+        model.templates.shrink_to_fit();
         return model;
     }
 
@@ -146,7 +173,14 @@ private:
         if (!piece || piece->value_size() == 0) return std::nullopt;
         std::size_t offset = offsetOf(piece->value());
         std::string_view value(piece->value(), piece->value_size());
-        if (store_) value = store_->keep(value);
+        if (store_) {
+            // Where no reference was decoded the text is the file's own
+            // bytes (a reference starts within the bytes it decodes to):
+            // those are not copied.
+            const char* asWritten = source_.data() + offset;
+            value = std::memchr(asWritten, '&', value.size()) ? store_->keep(value)
+                                                               : std::string_view(asWritten, value.size());
+        }
         return PlacedText::decoded(value, source_.data() + offset, written_ + offset,
                                    piece->type() == rapidxml::node_cdata);
     }
@@ -170,8 +204,8 @@ private:
         LocationSyntax loc;
         loc.where = inSource(startOf(element));
         const std::string_view id = requiredView(element, "id");
-        loc.id = std::string(id);
-        if (!ids_.insert(store_ ? store_->keep(id) : id).second) fail(element, "the location id \"" + printable(loc.id) + "\" is used twice in the file");
+        loc.id = store_ ? store_->keep(id) : id;
+        if (!ids_.insert(loc.id).second) fail(element, "the location id \"" + printable(loc.id) + "\" is used twice in the file");
         for (const Node* n = element->first_node(); n; n = n->next_sibling()) {
             if (!isElement(n)) continue;
             if (hasName(n, "name")) {
@@ -282,19 +316,18 @@ private:
 
 // Reading <nta>'s children one at a time, each parsed alone into a small
 // tree that the next one reuses: a model's tree would take about three
-// times its file. The children are found by a walk that trusts the nesting
-// the guard has checked. Anything out of the ordinary (a DOCTYPE, CDATA or
-// text among the children, something after the root, a fault of any kind)
-// gives up, and the whole file is then read as one tree, which finds what
-// is wrong and says it as always.
+// times its file. The children are found by a walk that pairs every end
+// tag with its start tag and bounds the nesting as the guard would, so the
+// bytes are scanned once here rather than once more by the guard. Anything
+// out of the ordinary (a DOCTYPE, CDATA or text among the children,
+// something after the root, a mismatched end tag, nesting too deep, a
+// fault of any kind) gives up, and the whole file is then read as one
+// tree, guarded, which finds what is wrong and says it as always.
 class PartReader {
 public:
     PartReader(const Source& source, TextStore& store) : source_(source), store_(store) {}
 
     std::optional<ModelSyntax> read() {
-        TagNesting tags;
-        guardParse(source_.data(), maxNestingDepth, &tags);
-        if (!tags.mismatches.empty() || tags.leftOpen) return std::nullopt;
         p_ = source_.data();
         if (static_cast<unsigned char>(p_[0]) == 0xEF && static_cast<unsigned char>(p_[1]) == 0xBB &&
             static_cast<unsigned char>(p_[2]) == 0xBF)
@@ -341,13 +374,19 @@ public:
             reader.parsedFrom(copy.data(), static_cast<std::size_t>(begin - source_.data()), store_);
             const Node* n = part->first_node();
             if (!n || !isElement(n) || n->next_sibling()) return std::nullopt;
+            const std::size_t from = store_.mark();
+            const std::size_t templates = model.templates.size();
             reader.child(n, model);
+            store_.hold(from, model.templates.size() == templates);
         }
         // The root's end tag, then nothing but white space.
-        if (!skipTag()) return std::nullopt;
+        if (tagName(p_) != "nta" || !skipTag()) return std::nullopt;
         skipSpace();
         if (*p_ != '\0' || p_ != source_.data() + source_.size()) return std::nullopt;
         if (!reader.haveSystem()) return std::nullopt;
+        // Grown by doubling; the build's peak comes later, without the
+        // room it left.
+        model.templates.shrink_to_fit();
         return model;
     }
 
@@ -356,7 +395,13 @@ private:
     void skipSpace() {
         while (isSpace(*p_)) ++p_;
     }
-    bool startsWith(std::string_view word) const { return std::strncmp(p_, word.data(), word.size()) == 0; }
+    // Byte by byte: the first that differs, the terminating zero among
+    // them, ends it, and most words differ at their second byte.
+    bool startsWith(std::string_view word) const {
+        for (std::size_t i = 0; i < word.size(); ++i)
+            if (p_[i] != word[i]) return false;
+        return true;
+    }
     bool skipPast(std::string_view end) {
         const char* at = std::strstr(p_, std::string(end).c_str());
         if (!at) return false;
@@ -365,8 +410,9 @@ private:
     }
     // From '<' past the '>' of a start or end tag, over quoted values.
     bool skipTag() {
-        for (++p_; *p_ && *p_ != '>'; ++p_) {
-            if (*p_ != '"' && *p_ != '\'') continue;
+        for (++p_;; ++p_) {
+            p_ += std::strcspn(p_, "\"'>");
+            if (*p_ != '"' && *p_ != '\'') break;
             const char* close = std::strchr(p_ + 1, *p_);
             if (!close) return false;
             p_ = close;
@@ -375,9 +421,12 @@ private:
         ++p_;
         return true;
     }
-    // From an element's '<' past its end.
+    // From an element's '<' past its end; false where an end tag does not
+    // name the element it closes, or the element nests deeper than the
+    // parser is let to recurse (<nta> is the first level).
     bool skipElement() {
         std::size_t depth = 0;
+        open_.clear();
         for (;;) {
             if (*p_ != '<') {
                 p_ = std::strchr(p_, '<');
@@ -393,12 +442,18 @@ private:
             } else if (startsWith("<!")) {
                 return false;
             } else if (startsWith("</")) {
-                if (!skipTag() || depth == 0) return false;
+                if (depth == 0 || tagName(p_) != open_.back() || !skipTag()) return false;
+                open_.pop_back();
                 if (--depth == 0) return true;
             } else {
+                const std::string_view name = tagName(p_);
                 if (!skipTag()) return false;
-                if (p_[-2] != '/') ++depth;
-                else if (depth == 0) return true;
+                if (p_[-2] != '/') {
+                    if (++depth + 1 > maxNestingDepth) return false;
+                    open_.push_back(name);
+                } else if (depth == 0) {
+                    return true;
+                }
             }
         }
     }
@@ -406,6 +461,7 @@ private:
     const Source& source_;
     TextStore& store_;
     const char* p_ = nullptr;
+    std::vector<std::string_view> open_;  // the names of the elements skipElement is inside
 };
 
 }  // namespace
@@ -423,7 +479,13 @@ Model readModel(Source& source) {
         } catch (const Failure&) {
             // Found again below, in the order of the whole tree's reading.
         }
-        if (parts) return buildModel(*parts);
+        if (parts) {
+            // A template's texts are freed once its process is compiled;
+            // a fault found then is read again below, whole.
+            std::optional<Model> model =
+                buildModelReleasing(*parts, [&](std::size_t index) { store.release(index); });
+            if (model) return std::move(*model);
+        }
     }
     // The tree is parsed in place: places count in the bytes as they were.
     const std::string written(source.data(), source.size());

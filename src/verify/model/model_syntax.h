@@ -4,6 +4,7 @@
 
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "verify/model/placed_text.h"
@@ -11,7 +12,7 @@
 namespace quorvel::verify {
 
 struct LocationSyntax {
-    std::string id;
+    std::string_view id;  // in the loaded file, or kept with the texts
     std::optional<PlacedText> name;
     std::optional<PlacedText> rate;  // exponentialrate
     const char* where = nullptr;

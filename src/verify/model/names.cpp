@@ -1,21 +1,52 @@
 #include "verify/model/names.h"
 
+#include <algorithm>
+
 #include "base/model_words.h"
 
 namespace quorvel::verify {
 
-const Symbol* Scope::find(const std::string& name) const {
+const Symbol* Scope::find(std::string_view name) const {
     for (const Scope* s = this; s; s = s->parent_)
         if (const Symbol* found = s->findHere(name)) return found;
     return nullptr;
 }
 
-const Symbol* Scope::findHere(const std::string& name) const {
+const Symbol* Scope::findHere(std::string_view name) const {
     // Most processes declare nothing: their scope is passed without
     // hashing the name.
     if (names_.empty()) return nullptr;
     auto it = names_.find(name);
     return it == names_.end() ? nullptr : &it->second;
+}
+
+void Scope::add(std::string_view name, const Symbol& symbol) {
+    // Kept first, so that the name is hashed once; a name given again
+    // (which the readers refuse before they add it) takes its bytes back.
+    const std::string_view kept = keep(name);
+    auto [it, added] = names_.try_emplace(kept, symbol);
+    if (!added) {
+        it->second = symbol;
+        next_ -= kept.size();
+        left_ += kept.size();
+    }
+}
+
+std::string_view Scope::keep(std::string_view name) {
+    if (name.size() > left_) {
+        // Small first, for the many scopes of a process that name a
+        // location or two; larger as a scope grows.
+        const std::size_t grown = chunks_.empty() ? 64 : std::min<std::size_t>(std::size_t(64) << chunks_.size(), 1 << 16);
+        const std::size_t n = std::max(name.size(), grown);
+        chunks_.push_back(std::make_unique<char[]>(n));
+        next_ = chunks_.back().get();
+        left_ = n;
+    }
+    std::copy(name.begin(), name.end(), next_);
+    const std::string_view kept(next_, name.size());
+    next_ += name.size();
+    left_ -= name.size();
+    return kept;
 }
 
 Scope builtinScope() {
@@ -35,7 +66,7 @@ Scope builtinScope() {
         Symbol s;
         s.kind = Symbol::Kind::Template;  // a type name: nothing to evaluate
         s.builtin = true;
-        scope.add(std::string(type), s);
+        scope.add(type, s);
     }
     return scope;
 }

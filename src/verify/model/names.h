@@ -3,9 +3,11 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <vector>
 
 #include "verify/model/program.h"
 
@@ -22,14 +24,25 @@ struct Symbol {
     bool builtin = false;
 };
 
+// Names are looked up as views of the text that spells them, so that a
+// lookup builds no string: the scope keeps its own copy of every name it
+// holds, in chunks that stay where they are when the scope moves.
 class Scope {
 public:
     explicit Scope(const Scope* parent = nullptr) : parent_(parent) {}
+    Scope(Scope&&) = default;
+    Scope& operator=(Scope&&) = default;
+    // A copy's keys would view the original's bytes.
+    Scope(const Scope&) = delete;
+    Scope& operator=(const Scope&) = delete;
 
-    const Symbol* find(const std::string& name) const;
+    const Symbol* find(std::string_view name) const;
     // Only this scope, not its parent's.
-    const Symbol* findHere(const std::string& name) const;
-    void add(const std::string& name, const Symbol& symbol) { names_[name] = symbol; }
+    const Symbol* findHere(std::string_view name) const;
+    // Only its parent's and theirs.
+    const Symbol* findOutside(std::string_view name) const { return parent_ ? parent_->find(name) : nullptr; }
+    void add(std::string_view name, const Symbol& symbol);
+    bool empty() const { return names_.empty(); }
     // Every name of this scope and its parents', for suggestions.
     template <typename Fn>
     void forEach(Fn fn) const {
@@ -38,8 +51,13 @@ public:
     }
 
 private:
+    std::string_view keep(std::string_view name);
+
     const Scope* parent_;
-    std::unordered_map<std::string, Symbol> names_;
+    std::unordered_map<std::string_view, Symbol> names_;
+    std::vector<std::unique_ptr<char[]>> chunks_;
+    char* next_ = nullptr;
+    std::size_t left_ = 0;
 };
 
 // The global scope before any declaration: the built-in constants.

@@ -74,7 +74,9 @@ bool isChain(const Instruction* code, std::size_t n, std::vector<std::size_t>& c
 // all of it.
 bool chainConditions(const Instruction* code, std::size_t n, std::vector<Condition>& out) {
     std::vector<std::size_t> cuts;
+    cuts.reserve(8);  // a label's few terms without growing
     if (!isChain(code, n, cuts)) return false;
+    out.reserve(out.size() + cuts.size());  // at most a condition a term, grown once
     bool all = true;
     std::size_t start = 0;
     for (std::size_t cut : cuts) {

@@ -36,11 +36,6 @@ bool plain(TokenKind kind) {
     }
 }
 
-template <typename T>
-void append(std::string& key, const T& value) {
-    key.append(reinterpret_cast<const char*>(&value), sizeof value);
-}
-
 bool readsSlot(Op op) {
     switch (op) {
     case Op::LoadInt:
@@ -95,7 +90,7 @@ bool findLeaves(Expr* e, const std::vector<Token>& tokens, const PlacedText& tex
 
 const Expr& SharedPrograms::parsed(std::vector<Token>& tokens, const PlacedText& text, const Parse& parse,
                                    std::unique_ptr<Expr>& owned) {
-    auto it = trees_.find(treeKey_);
+    auto it = trees_.find(treeKey_.view());
     if (it != trees_.end()) {
         Tree& tree = it->second;
         for (auto& [leaf, token] : tree.leaves) {
@@ -112,36 +107,48 @@ const Expr& SharedPrograms::parsed(std::vector<Token>& tokens, const PlacedText&
     if (root == tokens.end() || !findLeaves(owned.get(), tokens, text, tree.leaves)) return *owned;
     tree.rootToken = static_cast<std::uint32_t>(root - tokens.begin());
     tree.root = std::move(owned);
-    return *trees_.emplace(treeKey_, std::move(tree)).first->second.root;
+    return *trees_.emplace(stored(treeKey_.view()), std::move(tree)).first->second.root;
 }
 
-Program SharedPrograms::program(const PlacedText& text, const Scope& scope, const Model& model, Wanted wanted,
-                                const Parse& parse, const Compile& compile) {
-    std::vector<Token> tokens = tokenize(text);
+const Symbol* SharedPrograms::lookup(const Scope& scope, std::string_view name) {
+    if (&scope != lookedIn_) {
+        looked_.clear();
+        lookedIn_ = &scope;
+    }
+    for (const auto& [spelled, symbol] : looked_)
+        if (spelled == name) return symbol;
+    const Symbol* symbol = scope.find(name);
+    if (looked_.size() == 16) looked_.clear();
+    looked_.emplace_back(name, symbol);
+    return symbol;
+}
+
+void SharedPrograms::program(Program& into, const PlacedText& text, const Scope& scope, const Model& model,
+                             Wanted wanted, const Parse& parse, const Compile& compile) {
+    std::vector<Token>& tokens = tokens_;
+    tokenize(text, tokens);
     key_.clear();
     treeKey_.clear();
     spellings_.clear();
     variables_.clear();
-    append(key_, wanted);
+    key_.add(wanted);
     bool shareable = true;
-    std::string name;
     for (const Token& t : tokens) {
         if (t.kind == TokenKind::End) break;
         if (!plain(t.kind)) {
             shareable = false;
             break;
         }
-        append(key_, t.kind);
-        append(treeKey_, t.kind);
+        key_.add(t.kind);
+        treeKey_.add(t.kind);
         if (t.kind == TokenKind::Integer) {
-            append(key_, t.integer);
-            append(treeKey_, t.integer);
+            key_.add(t.integer);
+            treeKey_.add(t.integer);
         } else if (t.kind == TokenKind::Double) {
-            append(key_, t.real);
+            key_.add(t.real);
         } else if (t.kind == TokenKind::Name) {
             const std::string_view spelled = spelling(text, t);
-            name.assign(spelled);
-            const Symbol* s = scope.find(name);
+            const Symbol* s = lookup(scope, spelled);
             if (s && s->kind == Symbol::Kind::Variable) {
                 auto seen = std::find(spellings_.begin(), spellings_.end(), spelled);
                 const auto number = static_cast<std::uint32_t>(seen - spellings_.begin());
@@ -150,40 +157,44 @@ Program SharedPrograms::program(const PlacedText& text, const Scope& scope, cons
                     variables_.push_back(s->index);
                 }
                 const Variable& v = model.variables[s->index];
-                treeKey_ += 'V';
-                key_ += 'V';
-                append(key_, number);
-                append(key_, v.kind);
-                append(key_, v.assigned);
+                treeKey_.add('V');
+                key_.add('V');
+                key_.add(number);
+                key_.add(v.kind);
+                key_.add(v.assigned);
                 if (!v.assigned) {
-                    append(key_, v.initial);
-                    append(key_, v.initialDouble);
+                    key_.add(v.initial);
+                    key_.add(v.initialDouble);
                 }
             } else {
                 // Keywords, constants and names the compiler refuses: as written.
-                key_ += 'N';
-                append(key_, static_cast<std::uint32_t>(spelled.size()));
-                key_ += spelled;
-                treeKey_ += 'N';
-                append(treeKey_, static_cast<std::uint32_t>(spelled.size()));
-                treeKey_ += spelled;
-                key_ += s ? 'S' : '-';
+                key_.add('N');
+                key_.add(static_cast<std::uint32_t>(spelled.size()));
+                key_.add(spelled);
+                treeKey_.add('N');
+                treeKey_.add(static_cast<std::uint32_t>(spelled.size()));
+                treeKey_.add(spelled);
+                key_.add(s ? 'S' : '-');
                 if (s) {
-                    append(key_, s->kind);
-                    append(key_, s->type);
-                    append(key_, s->integer);
-                    append(key_, s->real);
+                    key_.add(s->kind);
+                    key_.add(s->type);
+                    key_.add(s->integer);
+                    key_.add(s->real);
                 }
             }
         }
     }
-    if (!shareable) return compile(*parse(std::move(tokens)));
+    if (!shareable) {
+        into = compile(*parse(tokens));
+        return;
+    }
 
-    auto it = forms_.find(key_);
+    auto it = forms_.find(key_.view());
     if (it == forms_.end()) {
         std::unique_ptr<Expr> owned;
         const Expr& expression = parsed(tokens, text, parse, owned);
-        Program compiled = compile(expression);
+        into = compile(expression);
+        const Program& compiled = into;
         Form form;
         form.variables = variables_;
         auto root = std::find_if(tokens.begin(), tokens.end(),
@@ -195,33 +206,34 @@ Program SharedPrograms::program(const PlacedText& text, const Scope& scope, cons
             if (keep && readsSlot(i.op)) keep = variableAt(i, form.variables, model).has_value();
         if (keep) {
             form.rootToken = static_cast<std::uint32_t>(root - tokens.begin());
-            form.program = compiled;
-            forms_.emplace(key_, std::move(form));
+            form.program = &into;
+            forms_.emplace(stored(key_.view()), std::move(form));
         }
-        return compiled;
+        return;
     }
 
     const Form& form = it->second;
-    Program p;
-    p.code = form.program.code;
+    const Program& first = *form.program;
+    Program& p = into;
+    p = Program();
+    p.code = first.code;
     for (Instruction& i : p.code) {
         if (!readsSlot(i.op)) continue;
         const std::size_t k = *variableAt(i, form.variables, model);
         i.a = static_cast<std::int32_t>(model.variables[variables_[k]].slot);
     }
-    p.type = form.program.type;
-    p.maxStack = form.program.maxStack;
-    for (std::uint32_t read : form.program.reads) {
+    p.type = first.type;
+    p.maxStack = first.maxStack;
+    for (std::uint32_t read : first.reads) {
         const std::size_t k = static_cast<std::size_t>(
             std::find(form.variables.begin(), form.variables.end(), read) - form.variables.begin());
         p.reads.push_back(variables_[k]);
     }
     std::sort(p.reads.begin(), p.reads.end());
     p.reads.erase(std::unique(p.reads.begin(), p.reads.end()), p.reads.end());
-    p.readsDeadlock = form.program.readsDeadlock;
+    p.readsDeadlock = first.readsDeadlock;
     p.where = text.place(tokens[form.rootToken].offset);
     p.shape = findShape(p);
-    return p;
 }
 
 }  // namespace quorvel::verify

@@ -19,10 +19,15 @@
 // so only a tree that compiles needs its new offsets: the root's.)
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
+#include <cstring>
+#include <deque>
 #include <functional>
 #include <memory>
 #include <string>
+#include <string_view>
+#include <utility>
 #include <unordered_map>
 #include <vector>
 
@@ -43,13 +48,19 @@ public:
     using Compile = std::function<Program(const Expr& expression)>;
 
     // The program of `text` as `wanted`, named in `scope` over `model`'s
-    // variables (whose `assigned` flags are final).
-    Program program(const PlacedText& text, const Scope& scope, const Model& model, Wanted wanted,
-                    const Parse& parse, const Compile& compile);
+    // variables (whose `assigned` flags are final), made in `into`. The
+    // first program of a form is not copied but read where it was made:
+    // `into` must stay where it is, unchanged, while programs are asked.
+    // The labels that follow are another process's: the names it looked
+    // up are forgotten.
+    void nextProcess() { looked_.clear(); }
+
+    void program(Program& into, const PlacedText& text, const Scope& scope, const Model& model, Wanted wanted,
+                 const Parse& parse, const Compile& compile);
 
 private:
     struct Form {
-        Program program;
+        const Program* program = nullptr;  // the first of the form, in the model
         std::uint32_t rootToken = 0;        // the token the compiled expression starts at
         std::vector<std::uint32_t> variables;  // per variable of the form, its index in the model
     };
@@ -64,13 +75,46 @@ private:
     const Expr& parsed(std::vector<Token>& tokens, const PlacedText& text, const Parse& parse,
                        std::unique_ptr<Expr>& owned);
 
-    std::unordered_map<std::string, Form> forms_;
-    std::unordered_map<std::string, Tree> trees_;
+    // The names last found in `scope`: a process's labels name the same
+    // few variables again and again. Valid while the scope gains no name.
+    const Symbol* lookup(const Scope& scope, std::string_view name);
+
+    // A key's bytes, built in place: adding a few bytes is a copy, not a
+    // call.
+    class KeyBytes {
+    public:
+        void clear() { size_ = 0; }
+        void add(const void* bytes, std::size_t n) {
+            if (size_ + n > bytes_.size()) bytes_.resize(std::max(2 * bytes_.size(), size_ + n + 256));
+            std::memcpy(&bytes_[size_], bytes, n);
+            size_ += n;
+        }
+        template <typename T>
+        void add(const T& value) {
+            add(&value, sizeof value);
+        }
+        void add(std::string_view text) { add(text.data(), text.size()); }
+        std::string_view view() const { return std::string_view(bytes_.data(), size_); }
+
+    private:
+        std::string bytes_;
+        std::size_t size_ = 0;
+    };
+
+    // The maps' keys, kept where they were first stored.
+    std::string_view stored(std::string_view key) { return keys_.emplace_back(key); }
+
+    std::deque<std::string> keys_;
+    std::unordered_map<std::string_view, Form> forms_;
+    std::unordered_map<std::string_view, Tree> trees_;
     // Reused from one label to the next.
-    std::string key_;
-    std::string treeKey_;
+    std::vector<Token> tokens_;
+    KeyBytes key_;
+    KeyBytes treeKey_;
     std::vector<std::string_view> spellings_;
     std::vector<std::uint32_t> variables_;
+    const Scope* lookedIn_ = nullptr;
+    std::vector<std::pair<std::string_view, const Symbol*>> looked_;
 };
 
 }  // namespace quorvel::verify

@@ -9,14 +9,13 @@
 
 namespace quorvel::verify {
 
-std::vector<Instance> readSystemLine(TokenStream& in, const std::vector<std::string>& templates) {
+std::vector<Instance> readSystemLine(TokenStream& in, const std::function<bool(std::string_view)>& isTemplate) {
     // A model has a template per reaction: names are found by hash, not by
     // a walk over every template and process.
-    const std::unordered_set<std::string_view> templateNames(templates.begin(), templates.end());
-    auto isTemplate = [&](const std::string& name) { return templateNames.count(name) != 0; };
     std::vector<Instance> instances;  // from "P = T();"
-    std::unordered_map<std::string, std::size_t> instanceIndex;
-    auto known = [&](const std::string& name) { return instanceIndex.count(name) != 0; };
+    // Names as views of the text, which outlives the reading.
+    std::unordered_map<std::string_view, std::size_t> instanceIndex;
+    auto known = [&](std::string_view name) { return instanceIndex.count(name) != 0; };
     while (!in.atWord("system")) {
         Token name = in.peek();
         if (name.kind == TokenKind::End) in.failAt(name, "expected the line \"system ...;\", found the end of the text");
@@ -40,20 +39,21 @@ std::vector<Instance> readSystemLine(TokenStream& in, const std::vector<std::str
         in.expect(TokenKind::Semicolon, "';' after the instantiation");
         if (reservedBecause(process)) in.failAt(name, "\"" + process + "\" cannot be a name: it " + reservedBecause(process));
         if (isTemplate(process) || known(process)) in.failAt(name, "\"" + process + "\" is declared twice");
-        instanceIndex.emplace(process, instances.size());
+        instanceIndex.emplace(in.spell(name), instances.size());
         instances.push_back(Instance{process, templateName, in.text().place(name.offset)});
     }
     in.next();
     std::vector<Instance> system;
-    std::unordered_set<std::string> listed;
+    std::unordered_set<std::string_view> listed;
     do {
         Token name = in.expect(TokenKind::Name, "a process or template name");
-        std::string word(in.spell(name));
-        if (!listed.insert(word).second) in.failAt(name, "\"" + word + "\" is listed twice in the system line");
+        const std::string_view word = in.spell(name);
+        if (!listed.insert(word).second)
+            in.failAt(name, "\"" + std::string(word) + "\" is listed twice in the system line");
         auto instance = instanceIndex.find(word);
         if (instance != instanceIndex.end()) system.push_back(instances[instance->second]);
-        else if (isTemplate(word)) system.push_back(Instance{word, word, in.text().place(name.offset)});
-        else in.failAt(name, "\"" + word + "\" is not a template or process of the model");
+        else if (isTemplate(word)) system.push_back(Instance{std::string(word), std::string(word), in.text().place(name.offset)});
+        else in.failAt(name, "\"" + std::string(word) + "\" is not a template or process of the model");
         if (in.peek().kind == TokenKind::Less)
             in.failAt(in.peek(), "priorities (\"<\" in the system line) are not supported by the built-in engine");
     } while (in.accept(TokenKind::Comma));

@@ -2,7 +2,9 @@
 // "system A, B, ...;" listing the processes.
 #pragma once
 
+#include <functional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "verify/model/expression_parser.h"
@@ -15,9 +17,9 @@ struct Instance {
     const char* where = nullptr;  // the process's name in the system text
 };
 
-// `templates` are the names of the model's templates. Throws Failure
+// `isTemplate` tells the names of the model's templates. Throws Failure
 // (Content) at anything else: priorities, parameters, declarations,
 // progress measures.
-std::vector<Instance> readSystemLine(TokenStream& in, const std::vector<std::string>& templates);
+std::vector<Instance> readSystemLine(TokenStream& in, const std::function<bool(std::string_view)>& isTemplate);
 
 }  // namespace quorvel::verify

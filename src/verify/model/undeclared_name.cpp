@@ -99,7 +99,7 @@ std::string nearestName(const std::string& name, const Scope& scope) {
     const std::size_t limit = editsAllowed(name.size());
     std::string best;
     std::size_t bestDistance = limit + 1;
-    scope.forEach([&](const std::string& candidate, const Symbol& symbol) {
+    scope.forEach([&](std::string_view candidate, const Symbol& symbol) {
         if (symbol.kind != Symbol::Kind::Variable && symbol.kind != Symbol::Kind::Constant) return;
         if (candidate == name) return;
         std::size_t d = editDistance(name, candidate, limit);
@@ -108,7 +108,7 @@ std::string nearestName(const std::string& name, const Scope& scope) {
         // not depend on the order of the scope's table.
         if (d < bestDistance || (d == bestDistance && candidate < best)) {
             bestDistance = d;
-            best = candidate;
+            best.assign(candidate);
         }
     });
     return best;
