@@ -98,15 +98,20 @@ export function drawNetwork(container, network, options = {}) {
 
 // The zoom and pan that show every node whole with a margin of 30 pixels,
 // as cytoscape.js' fit does. A label is centred on its node and wraps at 80
-// pixels (`text-max-width`), so a node is taken as at least that wide.
+// pixels (`text-max-width`), so a node is taken as at least that wide; a
+// reaction of a node on itself is drawn as a loop out of its upper left, so
+// such a node is taken as half again as wide and tall on that side.
 export function fittedView(container, elements, margin = 30) {
+  const loops = new Set();
+  for (const e of elements) if (e.group === 'edges' && e.data.source === e.data.target) loops.add(e.data.source);
   let x1 = Infinity, y1 = Infinity, x2 = -Infinity, y2 = -Infinity;
   for (const e of elements) {
     if (e.group !== 'nodes' || !e.position) continue;
     const halfW = Math.max(e.data.w, 80) / 2 + 2, halfH = Math.max(e.data.h, 16) / 2 + 2;
-    x1 = Math.min(x1, e.position.x - halfW);
+    const loop = loops.has(e.data.id) ? 0.5 : 0;
+    x1 = Math.min(x1, e.position.x - halfW - loop * e.data.w);
     x2 = Math.max(x2, e.position.x + halfW);
-    y1 = Math.min(y1, e.position.y - halfH);
+    y1 = Math.min(y1, e.position.y - halfH - loop * e.data.h);
     y2 = Math.max(y2, e.position.y + halfH);
   }
   const width = container.clientWidth, height = container.clientHeight;
