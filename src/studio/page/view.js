@@ -122,10 +122,11 @@ export function fittedView(container, elements, margin = 30) {
 
 // Styles every element once, before the first frame. For each property it
 // sets, cytoscape.js clears the element's caches of bounds and style (and
-// its edges'), and tells the renderer and the element's listeners; on a
-// drawing not yet drawn there is nothing to clear and no one to tell, and
-// that bookkeeping is half the styling of a large network. It is left out
-// of this first pass only; later changes of style go through it as usual.
+// its edges') and sends an event that has the renderer measure it again; on
+// a drawing not yet drawn there is nothing to clear, and the renderer has
+// every new element queued to measure already. That bookkeeping is half the
+// styling of a large network. It is left out of this first pass only; later
+// changes of style go through it as usual.
 function styleFresh(cy) {
   const style = cy.style();
   if (typeof style.checkTriggers !== 'function') return;
