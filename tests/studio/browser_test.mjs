@@ -134,9 +134,15 @@ async function download(page, button, suffix) {
   const deadline = Date.now() + wait;
   for (;;) {
     const file = fs.readdirSync(downloads).find((f) => !before.has(f) && f.endsWith(suffix));
-    if (file) return path.join(downloads, file);
+    // The file can appear under its name before its bytes are all in it.
+    if (file) {
+      const size = fs.statSync(path.join(downloads, file)).size;
+      await new Promise((r) => setTimeout(r, 100));
+      if (size > 0 && fs.statSync(path.join(downloads, file)).size === size) return path.join(downloads, file);
+    } else {
+      await new Promise((r) => setTimeout(r, 100));
+    }
     if (Date.now() > deadline) throw new Error('no download of ' + suffix);
-    await new Promise((r) => setTimeout(r, 100));
   }
 }
 
@@ -166,6 +172,18 @@ function samePositions(file, drawn) {
   return '';
 }
 
+// The nodes not wholly in view, labels and borders included, in the
+// drawing of `which` (the studio's page or the offline report).
+async function outOfView(page, which = 'studio') {
+  return page.evaluate((w) => {
+    const cy = window[w].cy;
+    return cy.nodes().filter((n) => {
+      const b = n.renderedBoundingBox();
+      return b.x1 < 0 || b.y1 < 0 || b.x2 > cy.width() || b.y2 > cy.height();
+    }).map((n) => n.id());
+  }, which);
+}
+
 const shots = args.screenshots ? path.resolve(args.screenshots) : null;
 async function shoot(page, name) {
   if (shots) await page.screenshot({ path: path.join(shots, name) });
@@ -181,6 +199,8 @@ try {
   const page = await openStudio(studio);
   check(!samePositions(mapkFile, await positionsOnPage(page)), 'every node of the example at its file position',
     samePositions(mapkFile, await positionsOnPage(page)));
+  const mapkOut = await outOfView(page);
+  check(mapkOut.length === 0, 'the example opens with every node in view', mapkOut.join(' '));
   const arrows = await page.evaluate(() => window.studio.cy.edges().map((e) => [e.hasClass('activation'), e.style('target-arrow-shape')]));
   check(arrows.length > 0 && arrows.every(([a, shape]) => shape === (a ? 'triangle' : 'tee')) && arrows.some(([a]) => !a),
     'activations end in arrows, inhibitions in bars', JSON.stringify(arrows));
@@ -448,6 +468,8 @@ try {
   check(reportView.at0 !== reportView.atEnd, 'the report\'s slider recolours the nodes', JSON.stringify(reportView));
   check(!samePositions(mapkFile, await offline.evaluate(() => window.report.cy.nodes().map((n) => ({ id: n.id().slice(1), ...n.position() })))),
     'the report draws every node at its file position');
+  const reportOut = await outOfView(offline, 'report');
+  check(reportOut.length === 0, 'the report opens with every node in view', reportOut.join(' '));
   await shoot(offline, 'studio-report.png');
   await offline.close();
 
@@ -542,6 +564,8 @@ try {
   const threePage = await openStudio(three);
   check(!samePositions(threeFile, await positionsOnPage(threePage)), 'every node of the 3.x export at its file position',
     samePositions(threeFile, await positionsOnPage(threePage)));
+  const threeOut = await outOfView(threePage);
+  check(threeOut.length === 0, 'the 3.x export opens with every node in view', threeOut.join(' '));
   const shown = await threePage.evaluate(() => ({
     title: document.getElementById('title').textContent,
     notes: document.querySelectorAll('#notes li').length,
@@ -583,8 +607,12 @@ try {
     await bigPage.goto(bigStudio.url);
     await bigPage.waitForSelector('body[data-ready="1"]');
     await bigPage.waitForFunction(() => window.studio.metrics.firstDrawMs !== undefined);
-    const draw = await bigPage.evaluate(() => window.studio.metrics.firstDrawMs);
-    console.log(`measured: 1,000-reaction network: page ready and drawn ${Date.now() - t0} ms after loading; first drawing ${draw.toFixed(0)} ms after the network arrived`);
+    const ready = Date.now() - t0;
+    const draw = await bigPage.evaluate(() => window.studio.metrics);
+    const bigOut = await outOfView(bigPage);
+    check(bigOut.length === 0, 'the 1,000-reaction network opens with every node in view', `${bigOut.length} out: ${bigOut.slice(0, 5).join(' ')}`);
+    console.log(`measured: 1,000-reaction network: first drawing on screen ${draw.drawnAtMs.toFixed(0)} ms after the page was asked for ` +
+      `(${draw.firstDrawMs.toFixed(0)} ms after the network arrived); page ready and drawn ${ready} ms after loading began`);
     await runIn(bigPage, 20, 50);
     const fps = await bigPage.evaluate(() => new Promise((resolve) => {
       const slider = document.getElementById('slider');

@@ -9,7 +9,10 @@ const state = { network: null, cy: null, band: null, chosen: [], colour: null, p
 window.studio = state;  // for the browser tests and the curious
 
 async function call(method, path, body) {
-  const response = await fetch(path, { method, body, credentials: 'same-origin' });
+  return answer(await fetch(path, { method, body, credentials: 'same-origin' }));
+}
+
+async function answer(response) {
   const type = response.headers.get('Content-Type') || '';
   const value = type.includes('json') ? await response.json() : await response.text();
   if (!response.ok) throw new Error(value.error || value || response.statusText);
@@ -50,7 +53,13 @@ function show(network) {
   state.cy.on('tap', 'edge', (e) => chooseEdge(e.target));
   state.cy.on('mouseover', 'node, edge', (e) => hover(e.target, e.originalEvent));
   state.cy.on('mouseout', 'node, edge', () => { $('tooltip').hidden = true; });
-  state.cy.one('render', () => { state.metrics.firstDrawMs = performance.now() - started; });
+  // Times of the first frame drawn: after the network arrived, and after
+  // the page was asked for (the navigation's start).
+  state.cy.one('render', () => {
+    const now = performance.now();
+    state.metrics.firstDrawMs = now - started;
+    state.metrics.drawnAtMs = now;
+  });
   showFindings(network);
   showChanges(network);
   if (state.data) drawData();
@@ -521,7 +530,11 @@ function wire() {
 
 async function start() {
   wire();
-  const [files, network] = await Promise.all([call('GET', '/api/files'), call('GET', '/api/network')]);
+  const opening = window.quorvelOpening;
+  const [files, network] = await Promise.all(opening
+    ? [opening.files.then(answer), opening.network.then(answer)]
+    : [call('GET', '/api/files'), call('GET', '/api/network')]);
+  state.metrics.networkAtMs = performance.now();
   for (const f of files.files) {
     const o = document.createElement('option');
     o.value = o.textContent = f;

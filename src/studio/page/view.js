@@ -55,11 +55,16 @@ export function drawNetwork(container, network, options = {}) {
   // Large networks are drawn with straight edges and without the labels
   // too small to read, which keeps the slider's redraws fast.
   const large = network.nodes.length + network.edges.length > 600;
+  // With the file's positions the view is fitted here, from the positions
+  // and sizes at hand: cytoscape.js' own fit would style and measure every
+  // element before the first frame only to find the same box.
+  const view = network.positions ? fittedView(container, elements) : {};
   const cy = cytoscape({
     container,
     elements,
+    ...view,
     pixelRatio: large ? 1 : 'auto',
-    layout: network.positions ? { name: 'preset' } : { name: 'cose', animate: false },
+    layout: network.positions ? { name: 'preset', fit: !view.zoom } : { name: 'cose', animate: false },
     minZoom: 0.05,
     maxZoom: 8,
     style: [
@@ -87,7 +92,53 @@ export function drawNetwork(container, network, options = {}) {
     ],
     ...options,
   });
+  styleFresh(cy);
   return cy;
+}
+
+// The zoom and pan that show every node whole with a margin of 30 pixels,
+// as cytoscape.js' fit does. A label is centred on its node and wraps at 80
+// pixels (`text-max-width`), so a node is taken as at least that wide; a
+// reaction of a node on itself is drawn as a loop out of its upper left, so
+// such a node is taken as half again as wide and tall on that side.
+export function fittedView(container, elements, margin = 30) {
+  const loops = new Set();
+  for (const e of elements) if (e.group === 'edges' && e.data.source === e.data.target) loops.add(e.data.source);
+  let x1 = Infinity, y1 = Infinity, x2 = -Infinity, y2 = -Infinity;
+  for (const e of elements) {
+    if (e.group !== 'nodes' || !e.position) continue;
+    const halfW = Math.max(e.data.w, 80) / 2 + 2, halfH = Math.max(e.data.h, 16) / 2 + 2;
+    const loop = loops.has(e.data.id) ? 0.5 : 0;
+    x1 = Math.min(x1, e.position.x - halfW - loop * e.data.w);
+    x2 = Math.max(x2, e.position.x + halfW);
+    y1 = Math.min(y1, e.position.y - halfH - loop * e.data.h);
+    y2 = Math.max(y2, e.position.y + halfH);
+  }
+  const width = container.clientWidth, height = container.clientHeight;
+  if (!(x2 > x1) || !(y2 > y1) || width <= 2 * margin || height <= 2 * margin) return {};
+  const zoom = Math.max(0.05, Math.min(8, (width - 2 * margin) / (x2 - x1), (height - 2 * margin) / (y2 - y1)));
+  return { zoom, pan: { x: (width - zoom * (x1 + x2)) / 2, y: (height - zoom * (y1 + y2)) / 2 } };
+}
+
+// Styles every element once, before the first frame. For each property it
+// sets, cytoscape.js clears the element's caches of bounds and style (and
+// its edges') and sends an event that has the renderer measure it again; on
+// a drawing not yet drawn there is nothing to clear, and the renderer has
+// every new element queued to measure already. That bookkeeping is half the
+// styling of a large network. It is left out of this first pass only; later
+// changes of style go through it as usual.
+function styleFresh(cy) {
+  const style = cy.style();
+  if (typeof style.checkTriggers !== 'function') return;
+  const own = Object.prototype.hasOwnProperty.call(style, 'checkTriggers');
+  const checks = style.checkTriggers;
+  style.checkTriggers = () => {};
+  try {
+    cy.elements().forEach((e) => { e.pstyle('width'); });
+  } finally {
+    if (own) style.checkTriggers = checks;
+    else delete style.checkTriggers;
+  }
 }
 
 // Levels of each drawn node, for the fraction its colour shows.
