@@ -42,12 +42,30 @@ void reactionLoop(const Network& network, Model& model, const CutTemplates* temp
     model.processNames.reserve(edges.size());
     model.processEdges.reserve(edges.size());
 
+    // An edge's entries are read, and its reactants' lookups asked of
+    // memory, a few edges before the loop gets to it, each stage of the
+    // lookups an edge after the one it waits on: the finds then meet their
+    // slots, entries, keys and nodes in the cache instead of waiting on
+    // each in turn.
+    constexpr std::size_t ahead = 3;
+    constexpr std::size_t ring = ahead + 1;
+    EdgeEntries entriesAhead[ring];
+    ReactantLookahead lookups[ring];
+    auto readAhead = [&](std::size_t i) {
+        if (i + 1 < edges.size()) prefetchElement(edges[i + 1]);
+        entriesAhead[i % ring] = readEdgeEntries(edges[i]->first_node());
+        lookups[i % ring] = lookAhead(network, edges[i], entriesAhead[i % ring]);
+    };
+    if (!edges.empty()) prefetchElement(edges[0]);
+    for (std::size_t i = 0; i < ahead && i < edges.size(); ++i) readAhead(i);
+
     for (std::size_t index = 0; index < edges.size(); ++index) {
         const Node* edge = edges[index];
-        // The next edge's lookups then find it in the cache.
-        if (index + 1 < edges.size()) prefetchElement(edges[index + 1]);
+        if (index + ahead < edges.size()) readAhead(index + ahead);
+        if (index + 2 < edges.size()) prefetchEntries(lookups[(index + 2) % ring]);
+        if (index + 1 < edges.size()) prefetchNodes(lookups[(index + 1) % ring], facts);
         const Node* first = edge->first_node();
-        const EdgeEntries entries = readEdgeEntries(first);
+        const EdgeEntries entries = entriesAhead[index % ring];
         const char* k = entries[EdgeEntries::K];
         if (!k) failAt(messages::instantiateModel, edge, "no \"k\" entry");
         if (dropsReaction(k)) {

@@ -38,6 +38,11 @@ public:
         if (!slot || !slot->node) prefetchElementHead(node);
     }
 
+    // Asks for the slot a lookup of `node` starts at; reads nothing.
+    void prefetchSlot(const Node* node) const {
+        if (slotCount_) __builtin_prefetch(&slotData()[slotOf(node)]);
+    }
+
 private:
     struct Slot {
         const Node* node;

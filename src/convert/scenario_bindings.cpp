@@ -201,4 +201,37 @@ void instantiateScenario0(const ReactionContext& context, const CutTemplates* te
     context.model.body.record(*templates->scenario0, texts);
 }
 
+ReactantLookahead lookAhead(const Network& network, const Node* edge, const EdgeEntries& entries) {
+    ReactantLookahead ahead;
+    // The loop has not checked this edge yet: it may lack any entry.
+    const char* text = entries[EdgeEntries::Scenario];
+    if (!text) return ahead;
+    Scenario scenario = scenarioOf(text);
+    if (scenario == Scenario::Unknown) return ahead;
+    for (const ReactantRole& role : rolesOf(scenario)) {
+        const char* key = role.attribute ? getAttribute(role.key, edge) : entries[role.entry];
+        if (!key) continue;
+        const NodeIndex& index = role.attribute ? network.nodesById : network.nodesByLabel;
+        std::size_t hash = NodeIndex::hashOf(key);
+        index.prefetchSlot(hash);
+        ahead.hashes[ahead.count] = hash;
+        ahead.indexes[ahead.count++] = &index;
+    }
+    return ahead;
+}
+
+void prefetchEntries(const ReactantLookahead& ahead) {
+    for (std::size_t i = 0; i < ahead.count; ++i)
+        if (const NodeIndex::Entry* entry = ahead.indexes[i]->likelyEntry(ahead.hashes[i])) __builtin_prefetch(entry);
+}
+
+void prefetchNodes(const ReactantLookahead& ahead, const ReactantFactsTable& facts) {
+    for (std::size_t i = 0; i < ahead.count; ++i) {
+        const NodeIndex::Entry* entry = ahead.indexes[i]->likelyEntry(ahead.hashes[i]);
+        if (!entry) continue;
+        __builtin_prefetch(entry->key.data());
+        facts.prefetchSlot(entry->value);
+    }
+}
+
 }  // namespace quorvel

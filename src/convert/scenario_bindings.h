@@ -43,6 +43,22 @@ struct CutTemplates {
 };
 CutTemplates cutTemplates(const TemplateSet& templates, TemplateCache& cache);
 
+// The lookups of a reaction some edges ahead, asked of memory in the
+// stages where a find would wait: the index slots of its reactants' keys
+// (lookAhead), then the entries found there (prefetchEntries), then their
+// keys' bytes and the facts' slots of their nodes (prefetchNodes). Each
+// stage runs an edge or so after the one before, once its loads are in;
+// none fails, changes anything or decides anything: a key that is missing
+// or not found is only not asked for, and the finds check all as before.
+struct ReactantLookahead {
+    std::size_t hashes[3];
+    const NodeIndex* indexes[3];
+    std::size_t count = 0;
+};
+ReactantLookahead lookAhead(const Network& network, const Node* edge, const EdgeEntries& entries);
+void prefetchEntries(const ReactantLookahead& ahead);
+void prefetchNodes(const ReactantLookahead& ahead, const ReactantFactsTable& facts);
+
 // Scenario "2": inputs "_REACTANT_E1", "_REACTANT_E2" and output
 // "output reactant", all node labels.
 void instantiateScenario2(const ReactionContext& context, const CutTemplates* templates);

@@ -70,6 +70,20 @@ public:
         return result.first;
     }
 
+    // For a loop that knows its next keys and asks memory for them ahead
+    // of the finds: the hash a find of a key computes, the slot its probe
+    // starts at, and the entry that slot points at when the hashes agree,
+    // its key not compared (a hint to prefetch from, never an answer).
+    static std::size_t hashOf(std::string_view key) { return std::hash<std::string_view>{}(key); }
+    void prefetchSlot(std::size_t hash) const {
+        if (slotCount_) __builtin_prefetch(&slotData()[hash & mask_]);
+    }
+    const Entry* likelyEntry(std::size_t hash) const {
+        if (!slotCount_) return nullptr;
+        const Slot& slot = slotData()[hash & mask_];
+        return slot.hash == hash ? slot.entry : nullptr;
+    }
+
     std::size_t size() const { return entries_.size(); }
     bool empty() const { return entries_.empty(); }
 
@@ -92,8 +106,6 @@ private:
         std::size_t hash;
         Entry* entry;
     };
-
-    static std::size_t hashOf(std::string_view key) { return std::hash<std::string_view>{}(key); }
 
     Slot* slotData() const { return reinterpret_cast<Slot*>(slots_.data()); }
 
