@@ -49,6 +49,22 @@ void appendJsonCount(std::string& out, std::uint64_t n) {
     out.append(text, r.ptr);
 }
 
+void appendJsonStrings(std::string& out, const std::vector<std::string>& list) {
+    out += '[';
+    for (std::size_t i = 0; i < list.size(); ++i) {
+        if (i) out += ',';
+        appendJsonString(out, list[i]);
+    }
+    out += ']';
+}
+
+std::vector<std::string> JsonReader::strings() {
+    std::vector<std::string> list;
+    beginArray();
+    while (nextItem()) list.push_back(string());
+    return list;
+}
+
 void JsonReader::fail(const std::string& message) const {
     throw Failure(FailureCause::Content, message, p_);
 }

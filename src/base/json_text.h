@@ -9,12 +9,15 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace quorvel {
 
 void appendJsonString(std::string& out, std::string_view text);
 void appendJsonNumber(std::string& out, double x);
 void appendJsonCount(std::string& out, std::uint64_t n);
+// An array of strings.
+void appendJsonStrings(std::string& out, const std::vector<std::string>& list);
 
 // Reads one JSON text in [begin, end). Every error is a Failure (Content)
 // placed at the byte where the text goes wrong, so that the caller can
@@ -31,6 +34,7 @@ public:
     bool nextItem();
 
     std::string string();
+    std::vector<std::string> strings();  // an array of strings
     double number();
     std::uint64_t count();  // a whole number from 0 to 2^64 - 1
     // Skips a value of any kind and returns its text as written.

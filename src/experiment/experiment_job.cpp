@@ -24,12 +24,9 @@ ExperimentJob describeJob(const ExperimentArguments& args) {
 }
 
 std::string jobText(const ExperimentJob& job) {
-    std::string out = "{\"arguments\":[";
-    for (std::size_t i = 0; i < job.arguments.size(); ++i) {
-        if (i) out += ',';
-        appendJsonString(out, job.arguments[i]);
-    }
-    out += "],\"files\":[";
+    std::string out = "{\"arguments\":";
+    appendJsonStrings(out, job.arguments);
+    out += ",\"files\":[";
     for (std::size_t i = 0; i < job.files.size(); ++i) {
         out += i ? ",{\"path\":" : "{\"path\":";
         appendJsonString(out, job.files[i].path);
@@ -50,8 +47,7 @@ ExperimentJob readJob(std::string_view text) {
     while (r.nextKey(k)) {
         if (k == "arguments") {
             arguments = true;
-            r.beginArray();
-            while (r.nextItem()) job.arguments.push_back(r.string());
+            job.arguments = r.strings();
         } else if (k == "files") {
             files = true;
             r.beginArray();

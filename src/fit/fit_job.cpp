@@ -13,22 +13,6 @@ void key(std::string& out, const char* name) {
     out += "\":";
 }
 
-void appendStrings(std::string& out, const std::vector<std::string>& list) {
-    out += '[';
-    for (std::size_t i = 0; i < list.size(); ++i) {
-        if (i) out += ',';
-        appendJsonString(out, list[i]);
-    }
-    out += ']';
-}
-
-std::vector<std::string> readStrings(JsonReader& r) {
-    std::vector<std::string> list;
-    r.beginArray();
-    while (r.nextItem()) list.push_back(r.string());
-    return list;
-}
-
 std::vector<std::pair<int, std::string>> unplaced(const std::vector<std::string>& list) {
     std::vector<std::pair<int, std::string>> out;
     for (const std::string& s : list) out.emplace_back(0, s);
@@ -69,13 +53,13 @@ std::string fitJobText(const FitJob& job) {
         appendJsonString(out, *value);
     }
     key(out, "fit");
-    appendStrings(out, texts(in.fit));
+    appendJsonStrings(out, texts(in.fit));
     key(out, "condition");
-    appendStrings(out, texts(in.condition));
+    appendJsonStrings(out, texts(in.condition));
     key(out, "scale");
-    appendStrings(out, in.scaled);
+    appendJsonStrings(out, in.scaled);
     key(out, "offset");
-    appendStrings(out, in.offset);
+    appendJsonStrings(out, in.offset);
     key(out, "runs");
     appendJsonCount(out, in.runs);
     key(out, "seed");
@@ -121,10 +105,10 @@ FitJob readFitJob(std::string_view text) {
         else if (k == "starts-from") job.startsFrom = r.string();
         else if (k == "starts-sha256") job.startsHash = r.string();
         else if (k == "walks") job.walks = r.count();
-        else if (k == "fit") in.fit = unplaced(readStrings(r));
-        else if (k == "condition") in.condition = unplaced(readStrings(r));
-        else if (k == "scale") in.scaled = readStrings(r);
-        else if (k == "offset") in.offset = readStrings(r);
+        else if (k == "fit") in.fit = unplaced(r.strings());
+        else if (k == "condition") in.condition = unplaced(r.strings());
+        else if (k == "scale") in.scaled = r.strings();
+        else if (k == "offset") in.offset = r.strings();
         else if (k == "runs") in.runs = r.count();
         else if (k == "seed") in.seed = r.count();
         else if (k == "starts") in.starts = static_cast<std::size_t>(r.count());

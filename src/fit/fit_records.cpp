@@ -11,22 +11,6 @@
 namespace quorvel::fit {
 namespace {
 
-void appendStrings(std::string& out, const std::vector<std::string>& list) {
-    out += '[';
-    for (std::size_t i = 0; i < list.size(); ++i) {
-        if (i) out += ',';
-        appendJsonString(out, list[i]);
-    }
-    out += ']';
-}
-
-std::vector<std::string> readStrings(JsonReader& r) {
-    std::vector<std::string> list;
-    r.beginArray();
-    while (r.nextItem()) list.push_back(r.string());
-    return list;
-}
-
 [[noreturn]] void refuse(std::string_view record, const std::string& message) {
     throw Failure(FailureCause::Content, message, record.data());
 }
@@ -41,7 +25,7 @@ void readCounts(JsonReader& r, std::string_view text, FitShardPart& part) {
         if (k == "failures") part.failures = r.count();
         else if (k == "simulator-ns") part.simulatorNanos = r.count();
         else if (k == "conversion-ns") part.conversionNanos = r.count();
-        else if (k == "notes") part.made.notes = readStrings(r);
+        else if (k == "notes") part.made.notes = r.strings();
         else --seen, r.value();
     }
     r.finish();
@@ -74,7 +58,7 @@ std::string countsRecord(const std::vector<std::string>& notes, const Evaluation
     line += ",\"conversion-ns\":";
     appendJsonCount(line, counts.conversionNanos.load());
     line += ",\"notes\":";
-    appendStrings(line, notes);
+    appendJsonStrings(line, notes);
     line += '}';
     return line;
 }
