@@ -92,57 +92,70 @@ std::vector<std::string> fitShardRecords(const FitStarts& made, const Evaluation
     return records;
 }
 
-FitShardPart readFitShard(const Shard& shard, std::size_t starts, const std::vector<std::string_view>& records,
-                          const char* file) {
-    const ItemBlock block = shardBlock(starts, shard);
-    FitShardPart part;
+namespace {
+
+// The frame both kinds of shard share: the items of the block in order,
+// each read by `readItem` once its index is checked, then the shard's
+// counts, which end it.
+template <typename ReadItem>
+void readShardRecords(const ItemBlock& block, const std::string& kind, const std::vector<std::string_view>& records,
+                      const char* file, FitShardPart& part, ReadItem readItem) {
+    std::uint64_t next = block.begin;
     bool counted = false;
     for (const std::string_view& text : records) {
         if (counted) refuse(text, "a record after the shard's counts, which end it");
         JsonReader r(text.data(), text.data() + text.size());
         r.beginObject();
-        std::string_view k;
         std::string_view first;
         if (!r.nextKey(first)) refuse(text, "an empty record");
-        if (first == "start") {
-            StartResult s;
-            s.index = static_cast<std::size_t>(r.count());
-            const std::uint64_t next = block.begin + part.made.starts.size();
-            if (s.index != next) {
-                if (next >= block.end) refuse(text, "start " + std::to_string(s.index) + " beyond the block of its shard");
-                refuse(text, "start " + std::to_string(s.index) + " where start " + std::to_string(next) + " comes next");
+        if (first == kind) {
+            const std::uint64_t index = r.count();
+            if (index != next) {
+                if (next >= block.end) refuse(text, kind + " " + std::to_string(index) + " beyond the block of its shard");
+                refuse(text, kind + " " + std::to_string(index) + " where " + kind + " " + std::to_string(next) + " comes next");
             }
-            unsigned seen = 1;
-            while (r.nextKey(k)) {
-                ++seen;
-                if (k == "value") s.result.value = r.number();
-                else if (k == "evaluations") s.result.evaluations = r.count();
-                else if (k == "status") s.result.status = r.string();
-                else if (k == "seconds") s.seconds = r.number();
-                else if (k == "best-at") s.bestAt = r.number();
-                else if (k == "x") {
-                    r.beginArray();
-                    while (r.nextItem()) s.result.x.push_back(r.number());
-                } else {
-                    --seen, r.value();
-                }
-            }
-            r.finish();
-            if (seen != 7) refuse(text, "a start needs its value, evaluations, status, seconds, best-at and x");
-            part.made.starts.push_back(std::move(s));
+            readItem(r, text, index);
+            ++next;
         } else if (first == "evaluations") {
-            if (block.begin + part.made.starts.size() != block.end)
-                refuse(text, "the shard's counts before the last start of its block, " + std::to_string(block.end - 1));
+            if (next != block.end)
+                refuse(text, "the shard's counts before the last " + kind + " of its block, " + std::to_string(block.end - 1));
             readCounts(r, text, part);
             counted = true;
         } else {
-            refuse(text, "a record that is neither a start nor the shard's counts");
+            refuse(text, "a record that is neither a " + kind + " nor the shard's counts");
         }
     }
     if (!counted) {
         if (records.empty()) throw Failure(FailureCause::Content, "a fit's shard without its records", file);
         refuse(records.back(), "the shard's records end without its counts");
     }
+}
+
+}  // namespace
+
+FitShardPart readFitShard(const Shard& shard, std::size_t starts, const std::vector<std::string_view>& records,
+                          const char* file) {
+    FitShardPart part;
+    readShardRecords(shardBlock(starts, shard), "start", records, file, part,
+                     [&](JsonReader& r, std::string_view text, std::uint64_t index) {
+                         StartResult s;
+                         s.index = static_cast<std::size_t>(index);
+                         std::string_view k;
+                         unsigned seen = 1;
+                         while (r.nextKey(k)) {
+                             ++seen;
+                             if (k == "value") s.result.value = r.number();
+                             else if (k == "evaluations") s.result.evaluations = r.count();
+                             else if (k == "status") s.result.status = r.string();
+                             else if (k == "seconds") s.seconds = r.number();
+                             else if (k == "best-at") s.bestAt = r.number();
+                             else if (k == "x") s.result.x = readNumbers(r);
+                             else --seen, r.value();
+                         }
+                         r.finish();
+                         if (seen != 7) refuse(text, "a start needs its value, evaluations, status, seconds, best-at and x");
+                         part.made.starts.push_back(std::move(s));
+                     });
     return part;
 }
 
@@ -177,64 +190,41 @@ std::vector<std::string> walkShardRecords(const std::vector<ProfileWalk>& walks,
 
 FitShardPart readWalkShard(const Shard& shard, std::size_t walks, const std::vector<std::string_view>& records,
                            const char* file) {
-    const ItemBlock block = shardBlock(walks, shard);
     FitShardPart part;
-    bool counted = false;
-    for (const std::string_view& text : records) {
-        if (counted) refuse(text, "a record after the shard's counts, which end it");
-        JsonReader r(text.data(), text.data() + text.size());
-        r.beginObject();
-        std::string_view k, first;
-        if (!r.nextKey(first)) refuse(text, "an empty record");
-        if (first == "walk") {
-            const std::uint64_t index = r.count(), next = block.begin + part.walks.size();
-            if (index != next) {
-                if (next >= block.end) refuse(text, "walk " + std::to_string(index) + " beyond the block of its shard");
-                refuse(text, "walk " + std::to_string(index) + " where walk " + std::to_string(next) + " comes next");
-            }
-            ProfileWalk w;
-            unsigned seen = 1;
-            while (r.nextKey(k)) {
-                ++seen;
-                if (k == "end") w.end = r.number();
-                else if (k == "open") {
-                    const std::string_view v = r.value();
-                    if (v != "true" && v != "false") r.fail("expected true or false");
-                    w.open = v == "true";
-                } else if (k == "points") {
-                    r.beginArray();
-                    while (r.nextItem()) {
-                        r.beginArray();
-                        ProfilePoint point;
-                        if (!r.nextItem()) r.fail("a point needs its value, objective and parameters");
-                        point.scaled = r.number();
-                        if (!r.nextItem()) r.fail("a point needs its value, objective and parameters");
-                        point.value = r.number();
-                        if (!r.nextItem()) r.fail("a point needs its value, objective and parameters");
-                        w.at.push_back(readNumbers(r));
-                        if (r.nextItem()) r.fail("a point has its value, objective and parameters only");
-                        w.points.push_back(point);
-                    }
-                } else {
-                    --seen, r.value();
-                }
-            }
-            r.finish();
-            if (seen != 4) refuse(text, "a walk needs its end, open and points");
-            part.walks.push_back(std::move(w));
-        } else if (first == "evaluations") {
-            if (block.begin + part.walks.size() != block.end)
-                refuse(text, "the shard's counts before the last walk of its block, " + std::to_string(block.end - 1));
-            readCounts(r, text, part);
-            counted = true;
-        } else {
-            refuse(text, "a record that is neither a walk nor the shard's counts");
-        }
-    }
-    if (!counted) {
-        if (records.empty()) throw Failure(FailureCause::Content, "a fit's shard without its records", file);
-        refuse(records.back(), "the shard's records end without its counts");
-    }
+    readShardRecords(shardBlock(walks, shard), "walk", records, file, part,
+                     [&](JsonReader& r, std::string_view text, std::uint64_t) {
+                         std::string_view k;
+                         ProfileWalk w;
+                         unsigned seen = 1;
+                         while (r.nextKey(k)) {
+                             ++seen;
+                             if (k == "end") w.end = r.number();
+                             else if (k == "open") {
+                                 const std::string_view v = r.value();
+                                 if (v != "true" && v != "false") r.fail("expected true or false");
+                                 w.open = v == "true";
+                             } else if (k == "points") {
+                                 r.beginArray();
+                                 while (r.nextItem()) {
+                                     r.beginArray();
+                                     ProfilePoint point;
+                                     if (!r.nextItem()) r.fail("a point needs its value, objective and parameters");
+                                     point.scaled = r.number();
+                                     if (!r.nextItem()) r.fail("a point needs its value, objective and parameters");
+                                     point.value = r.number();
+                                     if (!r.nextItem()) r.fail("a point needs its value, objective and parameters");
+                                     w.at.push_back(readNumbers(r));
+                                     if (r.nextItem()) r.fail("a point has its value, objective and parameters only");
+                                     w.points.push_back(point);
+                                 }
+                             } else {
+                                 --seen, r.value();
+                             }
+                         }
+                         r.finish();
+                         if (seen != 4) refuse(text, "a walk needs its end, open and points");
+                         part.walks.push_back(std::move(w));
+                     });
     return part;
 }
 
