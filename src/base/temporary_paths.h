@@ -12,11 +12,16 @@ namespace quorvel {
 // out). Thread-safe.
 int registerTemporaryPath(const char* path);
 
+// The same for a folder of our own making (a hidden output folder): the
+// handler removes what it holds, then the folder. Its files must be plain
+// files directly inside it.
+int registerTemporaryFolder(const char* path);
+
 // Takes the slot's path off the list (-1 is ignored).
 void releaseTemporaryPath(int slot);
 
-// Unlinks every path on the list. Async-signal-safe: for handlers that
-// end the process.
+// Unlinks every file on the list, then empties and removes every folder.
+// Async-signal-safe: for handlers that end the process.
 void removeTemporaryPaths();
 
 }  // namespace quorvel

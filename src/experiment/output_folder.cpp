@@ -10,6 +10,7 @@
 #include <utility>
 
 #include "base/failure.h"
+#include "base/temporary_paths.h"
 
 namespace quorvel::experiment {
 namespace {
@@ -82,6 +83,8 @@ OutputFolder::OutputFolder(std::string path, bool force) : path_(std::move(path)
     name.push_back('\0');
     if (!mkdtemp(name.data())) throw outputFailure("cannot make the output folder " + path_, errno);
     hidden_ = name.data();
+    // An ending signal while the files are written takes them with it.
+    slot_ = registerTemporaryFolder(hidden_.c_str());
     // mkdtemp makes it private; the folder gets the mode a new folder would.
     const mode_t mask = umask(0);
     umask(mask);
@@ -95,6 +98,8 @@ OutputFolder::~OutputFolder() {
 void OutputFolder::removeHidden() {
     for (const std::string& name : entries(hidden_)) std::remove((hidden_ + "/" + name).c_str());
     rmdir(hidden_.c_str());
+    releaseTemporaryPath(slot_);
+    slot_ = -1;
 }
 
 std::string OutputFolder::file(const std::string& name) {
@@ -109,6 +114,8 @@ void OutputFolder::commit() {
     // folder is allowed).
     if (!exists || entries(path_).empty()) {
         if (rename(hidden_.c_str(), path_.c_str()) != 0) throw outputFailure("cannot make the output folder " + path_, errno);
+        releaseTemporaryPath(slot_);
+        slot_ = -1;
         committed_ = true;
         return;
     }
@@ -125,6 +132,8 @@ void OutputFolder::commit() {
         if (!written) std::remove((path_ + "/" + name).c_str());
     }
     rmdir(hidden_.c_str());
+    releaseTemporaryPath(slot_);
+    slot_ = -1;
     committed_ = true;
 }
 

@@ -42,6 +42,7 @@ private:
     std::string hidden_;
     bool force_;
     bool committed_ = false;
+    int slot_ = -1;  // in the list an ending signal's handler empties
     std::vector<std::string> names_;
 };
 

@@ -11,6 +11,7 @@
 
 #include "base/failure.h"
 #include "base/replacing_file.h"
+#include "base/temporary_paths.h"
 #include "fit/fit_plots.h"
 
 namespace quorvel::fit {
@@ -89,6 +90,8 @@ HiddenFolder::HiddenFolder(const std::string& dir, bool force) : dir_(dir), forc
     if (!mkdtemp(buffer.data()))
         throw Failure(FailureCause::Output, "cannot make a folder beside " + dir + ": " + std::strerror(errno));
     path_ = buffer.data();
+    // An ending signal while the files are written takes them with it.
+    slot_ = registerTemporaryFolder(path_.c_str());
     // As mkdir would make it, not mkdtemp's owner-only.
     const mode_t mask = umask(0);
     umask(mask);
@@ -102,6 +105,7 @@ HiddenFolder::~HiddenFolder() {
     } catch (const Failure&) {
     }
     rmdir(path_.c_str());
+    releaseTemporaryPath(slot_);
 }
 
 void HiddenFolder::publish() {
@@ -114,6 +118,8 @@ void HiddenFolder::publish() {
                 throw Failure(FailureCause::Output, "cannot put " + name + " into " + dir_ + ": " + std::strerror(errno));
         rmdir(path_.c_str());
     }
+    releaseTemporaryPath(slot_);
+    slot_ = -1;
     published_ = true;
 }
 

@@ -41,6 +41,7 @@ private:
     std::string dir_, path_;
     bool force_;
     bool published_ = false;
+    int slot_ = -1;  // in the list an ending signal's handler empties
 };
 
 }  // namespace quorvel::fit

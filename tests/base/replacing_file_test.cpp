@@ -158,5 +158,26 @@ TEST_F(ReplacingFileTest, WhatASignalHandlerRemovesIsTheFileBeingWritten) {
     EXPECT_EQ(read("runs.csv"), "old");
 }
 
+TEST_F(ReplacingFileTest, WhatASignalHandlerRemovesIsAHiddenFolderWithWhatItHolds) {
+    // More entries than one read of the folder returns, and a file still
+    // being written inside it.
+    const std::string hidden = at(".out.hidden");
+    ASSERT_EQ(::mkdir(hidden.c_str(), 0777), 0);
+    const int slot = registerTemporaryFolder(hidden.c_str());
+    ASSERT_GE(slot, 0);
+    for (int i = 0; i < 300; ++i)
+        std::ofstream(hidden + "/timecourses-of-a-long-name-" + std::to_string(i) + ".svg") << i;
+    ReplacingFile file(hidden + "/runs.csv");
+    file.stream() << "half" << std::flush;
+    const std::string kept = at("kept");
+    ASSERT_EQ(::mkdir(kept.c_str(), 0777), 0);
+    std::ofstream(kept + "/summary.tsv") << "done";
+    releaseTemporaryPath(registerTemporaryFolder(kept.c_str()));
+    removeTemporaryPaths();
+    EXPECT_EQ(entries(), std::vector<std::string>{"kept"});
+    ::unlink((kept + "/summary.tsv").c_str());
+    ::rmdir(kept.c_str());
+}
+
 }  // namespace
 }  // namespace quorvel
