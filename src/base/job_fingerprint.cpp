@@ -1,5 +1,13 @@
 #include "base/job_fingerprint.h"
 
+#include <dirent.h>
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <vector>
+
 #include "base/failure.h"
 #include "base/printable.h"
 #include "base/sha256.h"
@@ -30,6 +38,27 @@ std::string fileDigest(const std::string& path) {
     return fileDigest(file);
 }
 
+std::string folderDigest(const std::string& path) {
+    DIR* dir = opendir(path.c_str());
+    if (!dir)
+        throw Failure(FailureCause::CannotOpen, "cannot read the folder " + printable(path) + ": " + std::strerror(errno));
+    std::vector<std::string> names;
+    while (const dirent* e = readdir(dir)) {
+        const std::string name = e->d_name;
+        struct stat st;
+        if (stat((path + "/" + name).c_str(), &st) == 0 && S_ISREG(st.st_mode)) names.push_back(name);
+    }
+    closedir(dir);
+    std::sort(names.begin(), names.end());
+    Sha256 hash;
+    for (const std::string& name : names) {
+        hash.add(name.data(), name.size() + 1);  // with its NUL, so that no name runs into a digest
+        hash.add(fileDigest(path + "/" + name));
+        hash.add("\n", 1);
+    }
+    return hash.hex();
+}
+
 std::string jobFingerprint(std::string_view program, const std::string& jobText) {
     Sha256 hash;
     hash.add(program.data(), program.size());
@@ -46,6 +75,13 @@ void checkUnchangedFile(const Source& file, const std::string& digest) {
 
 void checkUnchangedFile(const std::string& path, const std::string& digest) {
     if (fileDigest(path) != digest) changed(path, digest);
+}
+
+void checkUnchangedFolder(const std::string& path, const std::string& digest) {
+    if (folderDigest(path) != digest)
+        throw Failure(FailureCause::Content, printable(path) +
+                                                 " is not the folder the shards read: its files have changed since "
+                                                 "(their SHA-256 was " + digest + ")");
 }
 
 }  // namespace quorvel

@@ -17,6 +17,11 @@ std::string fileDigest(const Source& file);
 // the empty digest.
 std::string fileDigest(const std::string& path);
 
+// SHA-256 over a folder's plain files (the converter's templates): each
+// one's name and digest, in the order of their names. Throws Failure
+// (CannotOpen) when it cannot be listed, and as loading a file does.
+std::string folderDigest(const std::string& path);
+
 // SHA-256 of the program, the build and the job's text: the files'
 // digests are in the text, so this covers everything that decides the
 // outputs.
@@ -25,5 +30,6 @@ std::string jobFingerprint(std::string_view program, const std::string& jobText)
 // Throws Failure (Content) when the file is not the one the shards read.
 void checkUnchangedFile(const Source& file, const std::string& digest);
 void checkUnchangedFile(const std::string& path, const std::string& digest);
+void checkUnchangedFolder(const std::string& path, const std::string& digest);
 
 }  // namespace quorvel

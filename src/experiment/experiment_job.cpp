@@ -3,6 +3,7 @@
 #include "base/failure.h"
 #include "base/job_fingerprint.h"
 #include "base/json_text.h"
+#include "experiment/template_folder.h"
 
 namespace quorvel::experiment {
 namespace {
@@ -20,6 +21,7 @@ ExperimentJob describeJob(const ExperimentArguments& args) {
     ExperimentJob job;
     job.arguments = args.jobWords;
     for (const std::string& path : filePaths(args)) job.files.push_back(JobFile{path, fileDigest(path)});
+    job.templatesSha256 = folderDigest(findTemplateFolder(args.templates));
     return job;
 }
 
@@ -34,14 +36,16 @@ std::string jobText(const ExperimentJob& job) {
         appendJsonString(out, job.files[i].sha256);
         out += '}';
     }
-    out += "]}";
+    out += "],\"templates\":";
+    appendJsonString(out, job.templatesSha256);
+    out += '}';
     return out;
 }
 
 ExperimentJob readJob(std::string_view text) {
     JsonReader r(text.data(), text.data() + text.size());
     ExperimentJob job;
-    bool arguments = false, files = false;
+    bool arguments = false, files = false, templates = false;
     r.beginObject();
     std::string_view k;
     while (r.nextKey(k)) {
@@ -64,12 +68,16 @@ ExperimentJob readJob(std::string_view text) {
                 if (!path || !sha) r.fail("a file of the job lacks its path or its sha256");
                 job.files.push_back(std::move(file));
             }
+        } else if (k == "templates") {
+            templates = true;
+            job.templatesSha256 = r.string();
         } else {
             r.value();
         }
     }
     r.finish();
-    if (!arguments || !files) throw Failure(FailureCause::Content, "the job lacks its arguments or its files", text.data());
+    if (!arguments || !files || !templates)
+        throw Failure(FailureCause::Content, "the job lacks its arguments, its files or its templates", text.data());
     return job;
 }
 
@@ -98,8 +106,9 @@ ExperimentArguments jobArguments(const ExperimentJob& job, const char* where) {
     }
 }
 
-void checkJobFiles(const ExperimentJob& job) {
+void checkJobFiles(const ExperimentJob& job, const ExperimentArguments& args) {
     for (const JobFile& file : job.files) checkUnchangedFile(file.path, file.sha256);
+    checkUnchangedFolder(findTemplateFolder(args.templates), job.templatesSha256);
 }
 
 }  // namespace quorvel::experiment

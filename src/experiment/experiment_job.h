@@ -23,6 +23,7 @@ struct JobFile {
 struct ExperimentJob {
     std::vector<std::string> arguments;  // ExperimentArguments::jobWords
     std::vector<JobFile> files;          // the network, the conditions tables, the data
+    std::string templatesSha256;         // folderDigest of the converter's templates, wherever they are
 };
 
 // Reads every file the arguments name for its digest. Throws Failure
@@ -42,7 +43,8 @@ std::string jobFingerprint(const std::string& jobText);
 ExperimentArguments jobArguments(const ExperimentJob& job, const char* where);
 
 // Throws Failure (Content) naming the first file whose bytes are not
-// those the shards read, and as loading it does.
-void checkJobFiles(const ExperimentJob& job);
+// those the shards read, or the templates `args` find when they are not
+// the shards', and as loading them does.
+void checkJobFiles(const ExperimentJob& job, const ExperimentArguments& args);
 
 }  // namespace quorvel::experiment

@@ -64,6 +64,10 @@ for input in net.xgmml measured.tsv; do
   run_refusal "$input changed" 3 "error: $input is not the file the shards read" n3/shard-*.partial
   mv saved "$input"
 done
+# The converter's templates decide the models too.
+cp templates/header.xml saved && echo >> templates/header.xml
+run_refusal "the templates changed" 3 "error: templates is not the folder the shards read" n3/shard-*.partial
+mv saved templates/header.xml
 mkdir experiment-out && touch experiment-out/mine
 "$merge" n3/shard-*.partial > refused.out 2> refused.err; status=$?
 [ "$status" = 5 ] && grep -q "experiment-out.*not empty" refused.err || bad "a folder in the way: status $status: $(cat refused.err)"

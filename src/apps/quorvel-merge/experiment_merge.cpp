@@ -31,7 +31,7 @@ void mergeExperiment(const std::vector<PartialFile>& partials, std::ostream& out
                       first.fingerprintAt);
     const experiment::ExperimentJob job = experiment::readJob(first.header.job);
     const ExperimentArguments args = experiment::jobArguments(job, first.fingerprintAt);
-    experiment::checkJobFiles(job);
+    experiment::checkJobFiles(job, args);
     inputsRead = true;
 
     try {
