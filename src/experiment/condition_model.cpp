@@ -2,6 +2,7 @@
 
 #include <sstream>
 
+#include "base/failure.h"
 #include "verify/model/model_reader.h"
 #include "xml/parse.h"
 
@@ -15,6 +16,18 @@ void buildConditionModel(ConditionModel& condition, std::string_view bytes, cons
     condition.graph = readGraphs(condition.document->first_node());
     std::ostringstream model, queries;
     condition.processEdges = convertNetwork(condition.graph, templates, model, queries);
+    // The converter writes an empty system then, which no reader accepts:
+    // the network's own reason is the one to give.
+    if (condition.processEdges.empty()) {
+        const Node* graph = condition.document->first_node();
+        while (graph && !(isElement(graph) && hasName(graph, "graph"))) graph = graph->next_sibling();
+        condition.runsNothing = true;
+        throw Failure(FailureCause::Content,
+                      std::string("no reaction becomes a process, so the model has nothing to run: ") +
+                          (condition.graph.edges.empty() ? "no edge is directly inside a top-level graph"
+                                                         : "every edge's \"k\" reads as 0, and such reactions are dropped"),
+                      graph ? startOf(graph) : nullptr);
+    }
     condition.modelText = model.str();
     condition.queryText = queries.str();
     condition.model = std::make_unique<Source>(condition.network->path() + " (model)");

@@ -31,13 +31,15 @@ struct ConditionModel {
     std::string modelText;            // what the converter writes for it
     std::string queryText;
     std::vector<const Node*> processEdges;  // the edge of each process, into document
+    bool runsNothing = false;               // failed because no reaction became a process
     std::unique_ptr<Source> model;    // modelText, parsed in place by the reader
     verify::Model compiled;
 };
 
 // `bytes` is a network in the converter's dialect (a 3.x file through
 // importNetwork first); `templates` a folder (findTemplateFolder). Throws
-// the first Failure of the parser, the changes, the converter or the reader.
+// the first Failure of the parser, the changes, the converter or the reader,
+// or one placed at the top graph when no reaction becomes a process.
 void buildConditionModel(ConditionModel& condition, std::string_view bytes, const std::vector<ValueChange>& changes,
                          const std::string& templates);
 

@@ -189,7 +189,14 @@ bool prepareExperiment(const ExperimentArguments& a, Setup& setup, const std::at
 void Setup::buildModel(PlannedCondition& condition) const {
     if (condition.model) return;
     condition.model = std::make_unique<ConditionModel>(file->import.source.path());
-    buildConditionModel(*condition.model, file->bytes, condition.changes, templates);
+    try {
+        buildConditionModel(*condition.model, file->bytes, condition.changes, templates);
+    } catch (const Failure& e) {
+        // A network that runs as saved but not with this condition's
+        // changes: the place alone would not say which condition.
+        if (condition.changes.empty() || !condition.model->runsNothing) throw;
+        throw Failure(e.cause(), "condition \"" + condition.name + "\": " + e.what(), e.where());
+    }
 }
 
 }  // namespace quorvel
