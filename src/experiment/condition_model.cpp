@@ -3,10 +3,32 @@
 #include <sstream>
 
 #include "base/failure.h"
+#include "check/check_run.h"
 #include "verify/model/model_reader.h"
 #include "xml/parse.h"
 
 namespace quorvel {
+namespace {
+
+// The converter copies some values into the model as written (a "levels"
+// that is no number, say), so the reader is the first to stop on them, at
+// a place in a model the user never sees. The checker names such a value
+// where the network holds it: its first error, if it finds one, is told
+// instead, placed in `network` (the same bytes as those checked).
+[[noreturn]] void tellTheNetworksFault(const Failure& readerFailure, std::string_view bytes, const Source& network) {
+    check::CheckRun run(network.path());
+    run.source.assign(bytes.data(), bytes.size());
+    check::checkNetwork(run);
+    if (!run.unreadable)
+        for (const Finding* f : run.findings.inFileOrder()) {
+            if (f->severity != Severity::Error) continue;
+            const char* where = f->where ? network.data() + (f->where - run.source.data()) : nullptr;
+            throw Failure(FailureCause::Content, f->message, where);
+        }
+    throw readerFailure;
+}
+
+}  // namespace
 
 void buildConditionModel(ConditionModel& condition, std::string_view bytes, const std::vector<ValueChange>& changes,
                          const std::string& templates) {
@@ -32,7 +54,11 @@ void buildConditionModel(ConditionModel& condition, std::string_view bytes, cons
     condition.queryText = queries.str();
     condition.model = std::make_unique<Source>(condition.network->path() + " (model)");
     condition.model->assign(condition.modelText.data(), condition.modelText.size());
-    condition.compiled = verify::readModel(*condition.model);
+    try {
+        condition.compiled = verify::readModel(*condition.model);
+    } catch (const Failure& e) {
+        tellTheNetworksFault(e, bytes, *condition.network);
+    }
 }
 
 }  // namespace quorvel

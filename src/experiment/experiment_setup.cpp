@@ -127,6 +127,14 @@ const Source* Setup::sourceOf(const char* where) const {
     return nullptr;
 }
 
+const char* Setup::placeInFile(const char* where) const {
+    if (!where || !file) return where;
+    for (const PlannedCondition& c : conditions)
+        if (c.model && c.model->network->loaded() && c.model->network->contains(where))
+            return quorvel::placeInFile(*file, *c.model->network, where);
+    return where;
+}
+
 bool prepareExperiment(const ExperimentArguments& a, Setup& setup, const std::atomic<int>* stop, std::size_t threads) {
     setup.file = std::make_unique<NetworkFile>(a.network);
     loadNetworkFile(*setup.file);

@@ -48,6 +48,10 @@ struct Setup {
 
     // The loaded text that `where` points into, or null.
     const Source* sourceOf(const char* where) const;
+    // The place to tell for `where`: in the file the user gave, where a
+    // condition's network is an import of it (a 3.x file), else `where` as
+    // it is.
+    const char* placeInFile(const char* where) const;
 };
 
 // Throws ArgumentError at an argument whose text or name is wrong, and

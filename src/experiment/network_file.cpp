@@ -12,4 +12,10 @@ void loadNetworkFile(NetworkFile& file) {
     file.bytes = file.imported ? file.import.output : file.import.original;
 }
 
+const char* placeInFile(const NetworkFile& file, const Source& converted, const char* where) {
+    if (!where || !file.imported || !converted.loaded() || !converted.contains(where)) return where;
+    const std::size_t at = static_cast<std::size_t>(where - converted.data());
+    return file.import.source.data() + originalOffset(0, file.import.edits, at);
+}
+
 }  // namespace quorvel

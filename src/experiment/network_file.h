@@ -23,4 +23,10 @@ struct NetworkFile {
 // Throws the import layer's Failure when the file cannot be read or is not XML.
 void loadNetworkFile(NetworkFile& file);
 
+// The place to tell for `where` when it points into `converted`, a copy
+// of file.bytes parsed apart (a condition's network): where the bytes came
+// from in the file the user gave, through the import when there was one.
+// Else `where` as it is.
+const char* placeInFile(const NetworkFile& file, const Source& converted, const char* where);
+
 }  // namespace quorvel

@@ -37,6 +37,10 @@ const Source* FitSetup::holding(const char* where) const {
     return at;
 }
 
+const char* FitSetup::placeInFile(const char* where) const {
+    return base ? quorvel::placeInFile(network, *base->network, where) : where;
+}
+
 void prepareFit(FitSetup& setup, const FitJobInputs& in) {
     loadNetworkFile(setup.network);
     const std::string templates = findTemplateFolder(in.templates);

@@ -60,6 +60,8 @@ struct FitSetup {
 
     // The loaded file that holds `where`, or null.
     const Source* holding(const char* where) const;
+    // In the file the user gave, where the network is an import of it.
+    const char* placeInFile(const char* where) const;
 };
 
 // Throws Failure (as quorvel-fit reports it) or ArgumentError for a --fit

@@ -23,6 +23,27 @@ std::string splice(std::string_view text, std::size_t begin, std::size_t end, co
     return result;
 }
 
+std::size_t originalOffset(std::size_t begin, const std::vector<Edit>& edits, std::size_t offset) {
+    std::vector<const Edit*> order;
+    for (const Edit& edit : edits)
+        if (edit.at >= begin) order.push_back(&edit);
+    std::stable_sort(order.begin(), order.end(), [](const Edit* a, const Edit* b) { return a->at < b->at; });
+    std::size_t copied = begin, out = 0;
+    for (const Edit* edit : order) {
+        const std::size_t plain = edit->at - copied;
+        if (offset < out + plain) return copied + (offset - out);
+        out += plain;
+        if (offset < out + edit->text.size()) {
+            const std::size_t in = offset - out;
+            if (edit->copyOf == std::string::npos || in < edit->lead) return edit->at;
+            return originalOffset(edit->copyOf, edit->inner, in - edit->lead);
+        }
+        out += edit->text.size();
+        copied = edit->at + edit->erase;
+    }
+    return copied + (offset - out);
+}
+
 std::string escapeAttributeValue(std::string_view value) {
     std::string result;
     result.reserve(value.size());

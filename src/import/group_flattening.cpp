@@ -116,7 +116,7 @@ void flattenGroups(const LoadedText& text, const Node* firstTop, const Network& 
         std::size_t topAt = text.offsetOf(startOf(member.top));
         std::size_t after = scanElement(text.original, topAt).end;
         // The copy keeps its own indentation, so its lines stay aligned.
-        edits.push_back(Edit{after, 0, "\n" + std::string(indentationOf(text.original, begin)) + copy});
+        edits.push_back(Edit{after, "\n" + std::string(indentationOf(text.original, begin)), copy, begin, memberEdits[i]});
         ++report.elementsCopied;
         std::string place = hasName(member.top, "graph")
                                 ? "inside " + describeElement(member.top) + ", a graph nested in the top graph"

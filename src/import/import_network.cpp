@@ -43,6 +43,7 @@ void importNetwork(Import& import) {
     reportLackingColumn(naming, report);
 
     import.output = splice(import.original, 0, import.original.size(), edits);
+    import.edits = std::move(edits);
 }
 
 }  // namespace quorvel

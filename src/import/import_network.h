@@ -8,6 +8,7 @@
 #include <utility>
 
 #include "base/source.h"
+#include "import/edits.h"
 #include "import/import_report.h"
 #include "network/network.h"
 #include "xml/xml.h"
@@ -30,6 +31,7 @@ struct Import {
     Network network;                     // points into document
     ImportReport report;                 // points into source
     std::string output;                  // the network in the converter's dialect
+    std::vector<Edit> edits;             // what made output of original (originalOffset)
 };
 
 // Loads (unless the source holds its bytes already) and parses the input, then makes the output: the input's bytes with

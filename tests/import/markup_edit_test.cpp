@@ -30,6 +30,20 @@ TEST(Splice, AppliesEditsInOffsetOrderAndKeepsTheOrderOfEditsAtOneOffset) {
     EXPECT_EQ(splice(text, 2, 8, edits), "ab23456x");
 }
 
+TEST(OriginalOffset, LeadsEveryByteOfTheSplicedTextBackToWhereItCameFrom) {
+    // "0123456789" with "ab" put at 2, "7" replaced by "x", and after the end
+    // a line of its own ("\n ") followed by a copy of "345" with "q" put at 4.
+    const std::string text = "0123456789";
+    const std::vector<Edit> edits = {{7, 1, "x"}, {2, 0, "ab"}, {10, "\n ", "3q45", 3, {{4, 0, "q"}}}};
+    ASSERT_EQ(splice(text, 0, text.size(), edits), "01ab23456x89\n 3q45");
+    // Byte by byte of the spliced text: its place in the text.
+    const std::size_t expected[] = {0, 1, 2, 2, 2, 3, 4, 5, 6, 7, 8, 9, 10, 10, 3, 4, 4, 5};
+    for (std::size_t i = 0; i < sizeof expected / sizeof *expected; ++i)
+        EXPECT_EQ(originalOffset(0, edits, i), expected[i]) << "byte " << i;
+    // Past the end, as past the last edit.
+    EXPECT_EQ(originalOffset(0, {}, 4), 4u);
+}
+
 struct InsertionCase {
     const char* what;
     const char* text;      // holds one element named x

@@ -137,8 +137,9 @@ int runExperiment(int argc, char** argv, std::ostream& out, std::ostream& err, s
         return argumentError(e);
     }
 
-    auto fail = [&](const char* where, const std::string& message, int status) {
+    auto fail = [&](const char* given, const std::string& message, int status) {
         out.flush();
+        const char* where = setup.placeInFile(given);
         const Source* at = setup.sourceOf(where);
         if (!at && setup.file && setup.file->import.source.loaded()) at = &setup.file->import.source;
         report(err, program, at, where, Severity::Error, message);

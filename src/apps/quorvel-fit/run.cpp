@@ -298,8 +298,9 @@ int runFit(int argc, char** argv, std::ostream& out, std::ostream& err, std::ato
     }
 
     fit::FitSetup setup(args.job.network);
-    auto fail = [&](const char* where, const std::string& message, int status) {
+    auto fail = [&](const char* given, const std::string& message, int status) {
         out.flush();
+        const char* where = setup.placeInFile(given);
         report(err, program, setup.holding(where), where, Severity::Error, message);
         return status;
     };

@@ -74,7 +74,10 @@ int runMerge(int argc, char** argv, std::ostream& out, std::ostream& err) {
                 if (p.source && p.source->loaded() && p.source->contains(where)) at = p.source.get();
         for (const auto& input : inputs)
             if (input->contains(where)) at = input.get();
-        if (!at) at = experimentSetup.sourceOf(where);
+        if (!at) {
+            where = experimentSetup.placeInFile(where);
+            at = experimentSetup.sourceOf(where);
+        }
         report(err, program, at, where, Severity::Error, out ? message : message + withdrawOutput(out, "list of answers"));
         return status;
     };
