@@ -17,6 +17,7 @@
 namespace quorvel {
 namespace {
 
+#if !defined(QUORVEL_ADDRESS_SANITIZER)
 // MemAvailable plus SwapFree, in bytes; 0 when /proc/meminfo cannot say.
 unsigned long long availableBytes() {
     std::FILE* f = std::fopen("/proc/meminfo", "r");
@@ -32,6 +33,7 @@ unsigned long long availableBytes() {
     std::fclose(f);
     return haveAvailable ? (available + swap) * 1024 : 0;
 }
+#endif
 
 }  // namespace
 
