@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <cstdint>
 #include <exception>
@@ -55,34 +56,59 @@ std::uint64_t runBatch(std::uint64_t count, unsigned threads, std::atomic<int>* 
         std::optional<Result> result;
         std::exception_ptr error;
     };
+    // Runs are claimed in chunks, so that runs of a few microseconds do not
+    // each pay a lock and a wake-up: a worker doubles its chunk while one
+    // takes under `quick` and halves it past `slow`. Chunks are claimed in
+    // run order, so the one the consumer waits for always starts where it
+    // left off.
+    using Clock = std::chrono::steady_clock;
+    const std::chrono::microseconds quick(100), slow(2000);
     std::mutex mutex;
-    std::condition_variable changed;
-    std::map<std::uint64_t, Slot> finished;
+    std::condition_variable workerWake, consumerWake;
+    std::map<std::uint64_t, std::vector<Slot>> finished;  // by the chunk's first run
     std::uint64_t claimed = 0;
     std::uint64_t consumed = 0;
-    bool over = false;
-    // Workers run at most this far ahead of the consumer, which bounds the
-    // memory of finished runs waiting for their turn.
+    std::uint64_t outstanding = 0;  // chunks claimed and not yet consumed
+    bool over = false, consumerWaiting = false;
+    unsigned workersWaiting = 0;
+    // Workers run at most this many chunks ahead of the consumer, which
+    // bounds the memory of finished runs waiting for their turn (a chunk
+    // holds what its runs made in about `quick`, or one run).
     const std::uint64_t window = 4 * static_cast<std::uint64_t>(threads) + 16;
 
     auto worker = [&] {
+        std::uint64_t size = 1;
         for (;;) {
-            std::uint64_t i;
+            std::uint64_t first, n;
             {
                 std::unique_lock<std::mutex> lock(mutex);
-                changed.wait(lock, [&] { return over || claimed >= count || claimed < consumed + window; });
+                ++workersWaiting;
+                workerWake.wait(lock, [&] { return over || claimed >= count || outstanding < window; });
+                --workersWaiting;
                 if (over || claimed >= count) return;
-                i = claimed++;
+                // Near the end, smaller chunks keep every thread busy to the last run.
+                const std::uint64_t left = count - claimed;
+                n = std::max<std::uint64_t>(1, std::min(size, left / (2 * static_cast<std::uint64_t>(threads))));
+                first = claimed;
+                claimed += n;
+                ++outstanding;
             }
-            Slot slot;
-            try {
-                if (!stopped()) slot.result = work(i);
-            } catch (...) {
-                slot.error = std::current_exception();
+            std::vector<Slot> slots(n);
+            const Clock::time_point begin = Clock::now();
+            for (std::uint64_t k = 0; k < n; ++k) {
+                try {
+                    if (!stopped()) slots[k].result = work(first + k);
+                } catch (...) {
+                    slots[k].error = std::current_exception();
+                }
+                if (!slots[k].result) break;  // the consumer stops at this run
             }
+            const Clock::duration took = Clock::now() - begin;
+            if (took < quick && size < (1u << 16)) size *= 2;
+            else if (took > slow && size > 1) size /= 2;
             std::lock_guard<std::mutex> lock(mutex);
-            finished.emplace(i, std::move(slot));
-            changed.notify_all();
+            finished.emplace(first, std::move(slots));
+            if (first == consumed && consumerWaiting) consumerWake.notify_one();
         }
     };
     std::vector<std::thread> pool;
@@ -93,29 +119,40 @@ std::uint64_t runBatch(std::uint64_t count, unsigned threads, std::atomic<int>* 
             std::lock_guard<std::mutex> lock(mutex);
             over = true;
         }
-        changed.notify_all();
+        workerWake.notify_all();
         for (auto& thread : pool) thread.join();
     };
 
     try {
-        while (consumed < count) {
-            Slot slot;
+        bool more = true;
+        while (more && consumed < count) {
+            std::vector<Slot> slots;
             {
                 std::unique_lock<std::mutex> lock(mutex);
-                changed.wait(lock, [&] { return finished.count(consumed) > 0; });
+                consumerWaiting = true;
+                consumerWake.wait(lock, [&] { return finished.count(consumed) > 0; });
+                consumerWaiting = false;
                 auto it = finished.find(consumed);
-                slot = std::move(it->second);
+                slots = std::move(it->second);
                 finished.erase(it);
             }
-            if (slot.error) std::rethrow_exception(slot.error);
-            if (!slot.result) break;
-            bool more = consume(consumed, *slot.result);
-            {
-                std::lock_guard<std::mutex> lock(mutex);
-                ++consumed;
+            std::uint64_t taken = 0;
+            for (Slot& slot : slots) {
+                if (slot.error) std::rethrow_exception(slot.error);
+                if (!slot.result) {
+                    more = false;
+                    break;
+                }
+                ++taken;
+                if (!consume(consumed + taken - 1, *slot.result)) {
+                    more = false;
+                    break;
+                }
             }
-            changed.notify_all();
-            if (!more) break;
+            std::lock_guard<std::mutex> lock(mutex);
+            consumed += more ? slots.size() : taken;
+            --outstanding;
+            if (workersWaiting) workerWake.notify_one();
         }
     } catch (...) {
         finish();
