@@ -3,6 +3,7 @@
 #include "base/failure.h"
 #include "base/job_fingerprint.h"
 #include "base/json_text.h"
+#include "experiment/template_folder.h"
 
 namespace quorvel::fit {
 namespace {
@@ -34,6 +35,7 @@ FitJob describeFitJob(const FitJobInputs& inputs) {
     job.parametersHash = fileDigest(inputs.parameters);
     job.conditionsHash = fileDigest(inputs.conditions);
     job.dataHash = fileDigest(inputs.data);
+    job.templatesHash = folderDigest(findTemplateFolder(inputs.templates));
     return job;
 }
 
@@ -46,7 +48,8 @@ std::string fitJobText(const FitJob& job) {
         {"conditions", &in.conditions},   {"conditions-sha256", &job.conditionsHash},
         {"data", &in.data},               {"data-sha256", &job.dataHash},
         {"simulator", &in.simulator},     {"out", &in.out},
-        {"templates", &in.templates},     {"starts-from", &job.startsFrom},
+        {"templates", &in.templates},     {"templates-sha256", &job.templatesHash},
+        {"starts-from", &job.startsFrom},
         {"starts-sha256", &job.startsHash}};
     for (const auto& [name, value] : strings) {
         key(out, name);
@@ -102,6 +105,7 @@ FitJob readFitJob(std::string_view text) {
             if (in.simulator != "ssa" && in.simulator != "ode" && in.simulator != "exact") r.fail("expected ssa, ode or exact");
         } else if (k == "out") in.out = r.string();
         else if (k == "templates") in.templates = r.string();
+        else if (k == "templates-sha256") job.templatesHash = r.string();
         else if (k == "starts-from") job.startsFrom = r.string();
         else if (k == "starts-sha256") job.startsHash = r.string();
         else if (k == "walks") job.walks = r.count();
@@ -133,7 +137,7 @@ FitJob readFitJob(std::string_view text) {
         }
     }
     r.finish();
-    if (seen != 25) throw Failure(FailureCause::Content, "the job lacks some of its keys", text.data());
+    if (seen != 26) throw Failure(FailureCause::Content, "the job lacks some of its keys", text.data());
     if (in.starts == 0) throw Failure(FailureCause::Content, "a fit of no starts", text.data());
     return job;
 }
@@ -146,6 +150,7 @@ void checkFitJobFiles(const FitJob& job) {
                                                                        {&job.inputs.conditions, &job.conditionsHash},
                                                                        {&job.inputs.data, &job.dataHash}};
     for (const auto& [path, hash] : files) checkUnchangedFile(*path, *hash);
+    checkUnchangedFolder(findTemplateFolder(job.inputs.templates), job.templatesHash);
 }
 
 }  // namespace quorvel::fit

@@ -17,6 +17,7 @@ struct FitJob {
     FitJobInputs inputs;
     // SHA-256 of each input file's bytes; empty for a table not given.
     std::string networkHash, parametersHash, conditionsHash, dataHash;
+    std::string templatesHash;  // folderDigest of the converter's templates, wherever they are
     // A job of profile walks (the second stage): the folder of the first
     // stage's partial files, the SHA-256 of their bytes in shard order,
     // and the number of walks. Empty and 0 for a job of starts.

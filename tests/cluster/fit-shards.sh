@@ -117,6 +117,11 @@ run_refusal "walks from other starts" "mixed/1.partial:1:.*: error: a shard of a
 cp data.tsv data.orig && echo '12	5.9' >> data.tsv
 run_refusal "the data changed" "data.tsv is not the file the shards read" "$p"/shard-*.partial
 mv data.orig data.tsv
+# The converter's templates decide every evaluation's model too.
+cp -R "$source_dir/templates" templates
+shard_fit own-templates 2 1 net.xgmml --data data.tsv --fit e1.k --simulator ode --starts 2 --templates templates --out profiles.merged
+echo >> templates/header.xml
+run_refusal "the templates changed" "templates is not the folder the shards read" own-templates/shard-*.partial
 ls -A | grep -q '^\.' && bad "a refusal left a hidden folder: $(ls -A)"
 
 # A folder that holds files is refused as quorvel-fit refuses it, before
