@@ -1,5 +1,7 @@
 #include "base/command_line.h"
 
+#include <cerrno>
+#include <cstdlib>
 #include <cstring>
 #include <string_view>
 
@@ -141,5 +143,16 @@ void reportArgumentError(std::ostream& err, const ProgramText& text, const Argum
 }
 
 std::string quotedArgument(const std::string& text) { return "\"" + printable(text) + "\""; }
+
+std::uint64_t wholeNumberArgument(const Argument& a, bool zeroAllowed) {
+    const std::string value = a.value;
+    char* end = nullptr;
+    errno = 0;
+    const unsigned long long n = std::strtoull(a.value, &end, 10);
+    if (value.empty() || *end || errno || value[0] == '-' || value[0] == '+' || (n == 0 && !zeroAllowed))
+        throw ArgumentError(a.index, std::string(a.option->name) + " needs a " + (zeroAllowed ? "" : "positive ") +
+                                         "whole number, not " + quotedArgument(value));
+    return n;
+}
 
 }  // namespace quorvel

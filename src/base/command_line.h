@@ -3,6 +3,7 @@
 // --version, the same located error for a wrong argument in every one.
 #pragma once
 
+#include <cstdint>
 #include <ostream>
 #include <stdexcept>
 #include <string>
@@ -85,5 +86,10 @@ void reportArgumentError(std::ostream& err, const ProgramText& text, const Argum
 // `text` in double quotes, its unprintable bytes escaped: how an argument
 // is quoted in an error.
 std::string quotedArgument(const std::string& text);
+
+// An option's value as a whole number, decimal digits only: throws
+// ArgumentError ("NAME needs a [positive ]whole number, not "VALUE"") for
+// anything else, and for 0 unless `zeroAllowed`.
+std::uint64_t wholeNumberArgument(const Argument& a, bool zeroAllowed);
 
 }  // namespace quorvel

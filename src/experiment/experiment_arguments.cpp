@@ -13,16 +13,7 @@
 namespace quorvel {
 namespace {
 
-std::uint64_t count(const Argument& a, bool zeroAllowed) {
-    const std::string value = a.value;
-    char* end = nullptr;
-    errno = 0;
-    const unsigned long long n = std::strtoull(a.value, &end, 10);
-    if (value.empty() || *end || errno || value[0] == '-' || value[0] == '+' || (n == 0 && !zeroAllowed))
-        throw ArgumentError(a.index, std::string(a.option->name) + " needs a " + (zeroAllowed ? "" : "positive ") +
-                                         "whole number, not " + quotedArgument(value));
-    return n;
-}
+std::uint64_t count(const Argument& a, bool zeroAllowed) { return wholeNumberArgument(a, zeroAllowed); }
 
 double positive(const Argument& a) {
     const std::string value = a.value;

@@ -28,7 +28,8 @@ shard_job() {
 
 for n in 1 2 3 11; do
   shard_job "n$n" "$n" -j $((n % 3 + 1))
-  "$merge" n$n/shard-*.partial > "n$n/summary" 2> "n$n/err" || bad "merge of $n shards: status $?: $(cat "n$n/err")"
+  # The merge's own threads change nothing either.
+  "$merge" -j $((n % 2 + 1)) n$n/shard-*.partial > "n$n/summary" 2> "n$n/err" || bad "merge of $n shards: status $?: $(cat "n$n/err")"
   diff -r one-experiment experiment-out > "n$n/diff" || bad "$n shards: the folders differ: $(head -5 "n$n/diff")"
   sed 's#experiment-out/#one-experiment/#' "n$n/summary" | cmp -s one-summary - || bad "$n shards: the summary differs"
   rm -rf experiment-out

@@ -50,7 +50,7 @@ while IFS='|' read -r name ns args; do
     { bad "$name on one machine: status $?: $(cat "$name.out")"; continue; }
   for n in $ns; do
     shard_fit "$name.$n" "$n" $((1 + n % 2)) net.xgmml --data data.tsv "${words[@]}" --out "$name.merged"
-    "$merge" "$name.$n"/shard-*.partial > "$name.$n/merged" 2>&1 || { bad "$name, $n shards: merge status $?: $(cat "$name.$n/merged")"; continue; }
+    "$merge" -j $((n % 3 + 1)) "$name.$n"/shard-*.partial > "$name.$n/merged" 2>&1 || { bad "$name, $n shards: merge status $?: $(cat "$name.$n/merged")"; continue; }
     same_folder "$name.one" "$name.merged" "$name, $n shards"
     rm -rf "$name.merged"
   done

@@ -87,16 +87,7 @@ struct Arguments {
     std::string startsFrom;
 };
 
-std::uint64_t count(const Argument& a) {
-    const std::string value = a.value;
-    char* end = nullptr;
-    errno = 0;
-    const unsigned long long n = std::strtoull(value.c_str(), &end, 10);
-    if (value.empty() || *end || errno || value[0] == '-' || value[0] == '+' || n == 0)
-        throw ArgumentError(a.index, std::string(a.option->name) + " needs a positive whole number, not " +
-                                         quotedArgument(value));
-    return n;
-}
+std::uint64_t count(const Argument& a) { return wholeNumberArgument(a, false); }
 
 Arguments readArguments(const CommandLine& line) {
     Arguments args;
@@ -129,12 +120,7 @@ Arguments readArguments(const CommandLine& line) {
         } else if (arg.is("--runs")) {
             a.runs = count(arg);
         } else if (arg.is("--seed")) {
-            const std::string v = arg.value;
-            char* end = nullptr;
-            errno = 0;
-            a.seed = std::strtoull(v.c_str(), &end, 10);
-            if (v.empty() || *end || errno || v[0] == '-')
-                throw ArgumentError(arg.index, "--seed needs a whole number, not " + quotedArgument(v));
+            a.seed = wholeNumberArgument(arg, true);
         } else if (arg.is("--starts")) {
             a.starts = count(arg);
         } else if (arg.is("--local")) {

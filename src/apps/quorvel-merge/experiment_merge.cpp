@@ -24,7 +24,8 @@ std::size_t firstRecord(std::size_t condition, std::uint64_t block, bool csv) {
 
 }  // namespace
 
-void mergeExperiment(const std::vector<PartialFile>& partials, std::ostream& out, Setup& setup, bool& inputsRead) {
+void mergeExperiment(const std::vector<PartialFile>& partials, std::ostream& out, Setup& setup, bool& inputsRead,
+                     unsigned threads) {
     const PartialFile& first = partials.front();
     if (experiment::jobFingerprint(first.header.job) != first.header.fingerprint)
         throw Failure(FailureCause::Content, "the fingerprint is not that of the job this header describes",
@@ -35,8 +36,8 @@ void mergeExperiment(const std::vector<PartialFile>& partials, std::ostream& out
     inputsRead = true;
 
     try {
-        // As many threads as the merge reads files with: -j is not the job's.
-        prepareExperiment(args, setup, nullptr, 8);
+        // The merge's own -j, not the job's.
+        prepareExperiment(args, setup, nullptr, threads);
     } catch (const ArgumentError& e) {
         throw Failure(FailureCause::Content, e.what());
     }
@@ -78,7 +79,7 @@ void mergeExperiment(const std::vector<PartialFile>& partials, std::ostream& out
             experiment::addConditionRecord(partials[s].records[at], c, setup.conditions[c].name, plan.runs, blocks[s],
                                            made[c]);
         }
-    });
+    }, threads);
 
     experiment::OutputFolder folder(outPath, args.force);
     if (args.csv) {
@@ -103,7 +104,7 @@ void mergeExperiment(const std::vector<PartialFile>& partials, std::ostream& out
                     const std::size_t at = firstRecord(c, blocks[r.shard].size(), true) + r.k;
                     experiment::readRunRecord(partials[r.shard].records[at], c, run, width, values[i]);
                     csv.format(rows[i], name, run, values[i]);
-                });
+                }, threads);
                 for (std::size_t i = 0; i < order.size(); ++i)
                     file.stream().write(rows[i].data(), static_cast<std::streamsize>(rows[i].size()));
                 order.clear();

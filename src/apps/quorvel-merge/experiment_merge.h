@@ -16,7 +16,9 @@ namespace quorvel {
 // `partials` in shard order (orderShards). `setup` holds what is loaded,
 // so that the caller can place a failure in it; `inputsRead` is set once
 // the inputs are checked, after which a Content failure not placed in a
-// partial is theirs. The summary goes to `out`. Throws Failure.
-void mergeExperiment(const std::vector<PartialFile>& partials, std::ostream& out, Setup& setup, bool& inputsRead);
+// partial is theirs. The summary goes to `out`. Works on up to `threads`
+// threads. Throws Failure.
+void mergeExperiment(const std::vector<PartialFile>& partials, std::ostream& out, Setup& setup, bool& inputsRead,
+                     unsigned threads);
 
 }  // namespace quorvel

@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <chrono>
 #include <memory>
-#include <thread>
 
 #include "base/diagnostic.h"
 #include "base/failure.h"
@@ -17,7 +16,7 @@
 namespace quorvel {
 
 void mergeFit(const std::vector<PartialFile>& partials, std::ostream& out, std::ostream& err,
-              std::vector<PartialFile>& starts, bool& inputsRead) {
+              std::vector<PartialFile>& starts, bool& inputsRead, unsigned threads) {
     const auto begin = std::chrono::steady_clock::now();
     const PartialFile& first = partials.front();
     const fit::FitJob job = fit::readFitJob(first.header.job);
@@ -33,7 +32,7 @@ void mergeFit(const std::vector<PartialFile>& partials, std::ostream& out, std::
         const PartialFile& p = partials[i];
         parts[i] = walks ? fit::readWalkShard(p.header.shard, job.walks, p.records, p.source->data())
                          : fit::readFitShard(p.header.shard, job.inputs.starts, p.records, p.source->data());
-    });
+    }, threads);
     fit::StartsFolder folder;
     if (walks) {
         folder = fit::readStartsFolder(starts, job.startsFrom, job);
@@ -69,7 +68,7 @@ void mergeFit(const std::vector<PartialFile>& partials, std::ostream& out, std::
     options.starts.seed = job.inputs.seed;
     options.starts.local = job.inputs.local;
     options.starts.global = job.inputs.global;
-    options.starts.threads = std::max(1u, std::thread::hardware_concurrency());
+    options.starts.threads = threads;
     options.profiles = setup.profiles;
     fit::FitResult result = fit::bestOfStarts(problem, options, made, nullptr);
     std::vector<fit::ProfileWalk> allWalks;

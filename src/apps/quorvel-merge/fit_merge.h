@@ -16,8 +16,9 @@ namespace quorvel {
 // `starts` gets the first stage's partial files as they are read, so that
 // the caller can place a failure in them. `inputsRead` is set once the
 // job's files are read and checked, after which a Content failure is
-// theirs rather than the partials'. Throws Failure.
+// theirs rather than the partials'. Reads the partials and makes the
+// polish and the profiles on up to `threads` threads. Throws Failure.
 void mergeFit(const std::vector<PartialFile>& partials, std::ostream& out, std::ostream& err,
-              std::vector<PartialFile>& starts, bool& inputsRead);
+              std::vector<PartialFile>& starts, bool& inputsRead, unsigned threads);
 
 }  // namespace quorvel

@@ -1,10 +1,12 @@
 #include "apps/quorvel-merge/run.h"
 
+#include <algorithm>
 #include <cstring>
 #include <exception>
 #include <memory>
 #include <new>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "apps/quorvel-merge/exit_status.h"
@@ -30,7 +32,7 @@ constexpr const char* program = "quorvel-merge";
 
 const ProgramText text{
     program,
-    "Usage: quorvel-merge PARTIAL...\n",
+    "Usage: quorvel-merge [-j N] PARTIAL...\n",
     "Joins the partial files of a job's shards (quorvel-verify, quorvel-experiment or\n"
     "quorvel-fit --shard I/N --partial FILE) into the job's answers, CSV and plots, or\n"
     "the experiment's or the fit's folder, as the same job on one machine gives them.\n",
@@ -45,16 +47,25 @@ const ProgramText text{
 }  // namespace
 
 int runMerge(int argc, char** argv, std::ostream& out, std::ostream& err) {
-    const std::vector<OptionSpec> options;
+    const std::vector<OptionSpec> options = {
+        {"--jobs", "-j", "N", "threads for reading the partial files, an experiment's conditions,\n"
+                              "a fit's polish and profiles (default 0: one per core)"},
+    };
     std::vector<std::string> paths;
+    unsigned threads = 0;
     try {
         CommandLine line = readCommandLine(argc, argv, options);
         if (answerRequest(line, out, text, options)) return out ? 0 : mergeStatus(FailureCause::Output);
         for (const Argument& arg : line.arguments) {
+            if (arg.option) {
+                threads = static_cast<unsigned>(std::min<std::uint64_t>(wholeNumberArgument(arg, true), 1024));
+                continue;
+            }
             if (!*arg.value) throw ArgumentError(arg.index, "an empty file name");
             paths.emplace_back(arg.value);
         }
         if (paths.empty()) throw ArgumentError(0, "no partial files given");
+        if (threads == 0) threads = std::max(1u, std::thread::hardware_concurrency());
     } catch (const ArgumentError& e) {
         out.flush();
         reportArgumentError(err, text, e);
@@ -83,14 +94,14 @@ int runMerge(int argc, char** argv, std::ostream& out, std::ostream& err) {
     };
     try {
         partials.resize(paths.size());
-        parallelEach(paths.size(), [&](std::size_t i) { readPartial(partials[i], paths[i]); });
+        parallelEach(paths.size(), [&](std::size_t i) { readPartial(partials[i], paths[i]); }, threads);
         orderShards(partials, quorvelVersion());
         const std::string& job = partials.front().header.program;
         if (job == fit::fitProgram || job == experiment::experimentProgram) {
             if (job == fit::fitProgram)
-                mergeFit(partials, out, err, starts, inputsRead);
+                mergeFit(partials, out, err, starts, inputsRead, threads);
             else
-                mergeExperiment(partials, out, experimentSetup, inputsRead);
+                mergeExperiment(partials, out, experimentSetup, inputsRead, threads);
             out.flush();
             if (!out) {
                 const int error = outputError(out);
@@ -103,7 +114,7 @@ int runMerge(int argc, char** argv, std::ostream& out, std::ostream& err) {
             throw Failure(FailureCause::Content,
                           "a partial of " + printable(partials.front().header.program) + "'s job, which this build cannot merge",
                           partials.front().source->data());
-        const MergedAnswers answers = mergeVerify(partials, out, inputs, inputsRead);
+        const MergedAnswers answers = mergeVerify(partials, out, inputs, inputsRead, threads);
         out.flush();
         if (!out) {
             const int error = outputError(out);

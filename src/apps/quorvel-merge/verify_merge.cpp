@@ -13,7 +13,7 @@
 namespace quorvel {
 
 MergedAnswers mergeVerify(const std::vector<PartialFile>& partials, std::ostream& out,
-                          std::vector<std::unique_ptr<Source>>& inputs, bool& inputsRead) {
+                          std::vector<std::unique_ptr<Source>>& inputs, bool& inputsRead, unsigned threads) {
     const PartialFile& first = partials.front();
     verify::VerifyJob job = verify::readJob(first.header.job);
     // The fingerprint covers the job as written: a header edited by hand
@@ -28,7 +28,7 @@ MergedAnswers mergeVerify(const std::vector<PartialFile>& partials, std::ostream
     std::vector<stochastic::ShardPart> parts(partials.size());
     parallelEach(partials.size(), [&](std::size_t i) {
         parts[i] = stochastic::readShard(partials[i].header.shard, partials[i].records);
-    });
+    }, threads);
     stochastic::ShardReplay replay;
     for (stochastic::ShardPart& part : parts) replay.add(std::move(part));
     replay.finish();

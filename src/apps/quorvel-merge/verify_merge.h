@@ -20,8 +20,8 @@ struct MergedAnswers {
 // the queries as they are loaded, so that the caller can place a failure
 // in them; `inputsRead` is set once they are read and checked, after
 // which a Content failure is theirs rather than the partials'. Throws
-// Failure.
+// Failure. Reads the shards on up to `threads` threads.
 MergedAnswers mergeVerify(const std::vector<PartialFile>& partials, std::ostream& out,
-                          std::vector<std::unique_ptr<Source>>& inputs, bool& inputsRead);
+                          std::vector<std::unique_ptr<Source>>& inputs, bool& inputsRead, unsigned threads);
 
 }  // namespace quorvel

@@ -15,18 +15,7 @@
 namespace quorvel {
 namespace {
 
-std::uint64_t count(const Argument& a, bool zeroAllowed) {
-    const char* text = a.value;
-    const char* name = a.option->name;
-    const std::string value = text;
-    char* end = nullptr;
-    errno = 0;
-    const unsigned long long n = std::strtoull(text, &end, 10);
-    if (value.empty() || *end || errno || value[0] == '-' || value[0] == '+' || (n == 0 && !zeroAllowed))
-        throw ArgumentError(a.index, std::string(name) + " needs a " + (zeroAllowed ? "" : "positive ") +
-                                         "whole number, not " + quotedArgument(value));
-    return n;
-}
+std::uint64_t count(const Argument& a, bool zeroAllowed) { return wholeNumberArgument(a, zeroAllowed); }
 
 std::uint64_t runCount(const Argument& a, bool zeroAllowed) {
     const std::uint64_t n = count(a, zeroAllowed);
