@@ -35,8 +35,11 @@ void checkIncrement(Edge edge, const char* type, const char* inc, bool activatio
 }
 
 // Without templates it writes no body and only tells the listener.
-template <typename Graph>
-void reactionLoop(const Graph& network, Model& model, const CutTemplates* templates, ReactionListener* listener) {
+// `Reading` is a const Network, or a ScannedNetwork whose edges it gives
+// back as it passes them.
+template <typename Reading>
+void reactionLoop(Reading& network, Model& model, const CutTemplates* templates, ReactionListener* listener) {
+    using Graph = std::remove_const_t<Reading>;
     using Edge = typename GraphTypes<Graph>::Edge;
     constexpr bool tree = std::is_same_v<Graph, Network>;
     ReactantFactsTable facts;
@@ -65,6 +68,7 @@ void reactionLoop(const Graph& network, Model& model, const CutTemplates* templa
     for (std::size_t i = 0; i < ahead && i < edgeCount; ++i) readAhead(i);
 
     for (std::size_t index = 0; index < edgeCount; ++index) {
+        passedEdgesBefore(network, index);
         const Edge edge = edgeAt(network, index);
         if (index + ahead < edgeCount) readAhead(index + ahead);
         if (index + 2 < edgeCount) prefetchEntries(lookups[(index + 2) % ring]);
@@ -133,7 +137,7 @@ void instantiateModel(const Network& network, Model& model, const std::string& t
     reactionLoop(network, model, &cut, nullptr);
 }
 
-void instantiateScanned(const ScannedNetwork& network, Model& model, const std::string& templateFolder) {
+void instantiateScanned(ScannedNetwork& network, Model& model, const std::string& templateFolder) {
     const TemplateSet& templates = model.templates.emplace(loadTemplateSet(templateFolder));
     const CutTemplates cut = cutTemplates(templates, model.cache);
     reactionLoop(network, model, &cut, nullptr);

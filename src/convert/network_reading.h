@@ -57,6 +57,8 @@ inline void readNodeEntries(const Node* node, const char** values) {
 }
 inline const Node* treeNode(const Node* node) { return node; }
 inline const Node* treeEdge(const Node* edge) { return edge; }
+// The loop is done with every edge before `i`.
+inline void passedEdgesBefore(const Network&, std::size_t) {}
 
 // The scan's reading.
 inline const ScannedEdge* edgeAt(const ScannedNetwork& network, std::size_t i) { return &network.edges[i]; }
@@ -75,6 +77,7 @@ inline void readNodeEntries(const ScannedNode* node, const char** values) {
 }
 inline const Node* treeNode(const ScannedNode*) { return nullptr; }
 inline const Node* treeEdge(const ScannedEdge*) { return nullptr; }
+inline void passedEdgesBefore(ScannedNetwork& network, std::size_t i) { network.edges.releaseBefore(i); }
 
 [[noreturn]] inline std::string describeElement(const ScannedEdge*) { throw OutsideScan{}; }
 [[noreturn]] inline std::string describeElement(const ScannedNode*) { throw OutsideScan{}; }

@@ -1,6 +1,7 @@
 #include "convert/network_scan.h"
 
 #include <cstring>
+#include <new>
 #include <optional>
 #include <utility>
 #include <vector>
@@ -404,6 +405,17 @@ const ScannedNode* lookUp(const ScannedNodeIndex& index, std::string_view key) {
 }
 
 }  // namespace
+
+ScannedEdge& ScannedEdges::emplace_back() {
+    if (size_ == chunks_.size() * perChunk) chunks_.emplace_back(perChunk * sizeof(ScannedEdge));
+    ScannedEdge* edge = reinterpret_cast<ScannedEdge*>(chunks_[size_ / perChunk].data()) + size_ % perChunk;
+    ++size_;
+    return *new (edge) ScannedEdge{};
+}
+
+void ScannedEdges::releaseBefore(std::size_t i) {
+    while (released_ < i / perChunk && released_ < chunks_.size()) chunks_[released_++] = PageRegion();
+}
 
 const ScannedNode* ScannedNetwork::nodeByLabel(std::string_view label) const { return lookUp(nodesByLabel, label); }
 const ScannedNode* ScannedNetwork::nodeById(std::string_view id) const { return lookUp(nodesById, id); }

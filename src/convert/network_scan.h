@@ -12,7 +12,9 @@
 #include <deque>
 #include <string>
 #include <string_view>
+#include <vector>
 
+#include "base/page_region.h"
 #include "base/source.h"
 #include "base/stable_array.h"
 #include "network/edge_entries.h"
@@ -36,6 +38,27 @@ struct ScannedEdge {
 
 using ScannedNodeIndex = TextTable<const ScannedNode*, std::string_view>;
 
+// The edges in document order, in chunks of a huge page each, which the
+// reaction loop gives back to the system as it passes them: their records
+// are then never all held beside the model it makes of them.
+class ScannedEdges {
+public:
+    ScannedEdge& emplace_back();
+    std::size_t size() const { return size_; }
+    // An edge not released yet.
+    const ScannedEdge& operator[](std::size_t i) const {
+        return reinterpret_cast<const ScannedEdge*>(chunks_[i / perChunk].data())[i % perChunk];
+    }
+    // Gives back every chunk wholly before edge `i`.
+    void releaseBefore(std::size_t i);
+
+private:
+    static constexpr std::size_t perChunk = hugePageSize / sizeof(ScannedEdge);
+    std::vector<PageRegion> chunks_;
+    std::size_t size_ = 0;
+    std::size_t released_ = 0;  // chunks given back
+};
+
 // Readings of a network that fit the subset: the same indexes, edges and
 // settings readGraphs makes of the parsed document. Texts are
 // zero-terminated; they point into the source's bytes or into `decoded`.
@@ -46,8 +69,8 @@ struct ScannedNetwork {
 
     ScannedNodeIndex nodesByLabel;
     ScannedNodeIndex nodesById;
-    StableArray<ScannedNode> nodes;  // never move what they hold
-    StableArray<ScannedEdge> edges;
+    StableArray<ScannedNode> nodes;  // never moves what it holds
+    ScannedEdges edges;
     float secondsPerPoint = defaultSecondsPerPoint;
     float timeScaleFactor = defaultTimeScaleFactor;
     bool setsTime = false;
