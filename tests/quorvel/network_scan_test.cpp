@@ -91,10 +91,12 @@ ScanResult fromScan(const std::string& bytes) {
 }
 
 // Two reactant nodes and a scenario "2" edge between them; `label` is the
-// first node's label as written (its canonical name too), `extra` goes
+// first node's label as written (its canonical name too), `entry` the same
+// label as the edge names it (the same text unless given), `extra` goes
 // into the graph after the edge.
 std::string network(const std::string& label = "A", const std::string& extra = "", const std::string& prolog = "",
-                    const char quote = '"') {
+                    const char quote = '"', std::string entry = "") {
+    if (entry.empty()) entry = label;
     auto q = [&](const std::string& text) { return quote + text + quote; };
     auto att = [&](const std::string& name, const std::string& value) {
         return "<att name=" + q(name) + " value=" + q(value) + "/>\n";
@@ -106,7 +108,7 @@ std::string network(const std::string& label = "A", const std::string& extra = "
     };
     return prolog + "<graph label=\"net\">\n" + att("time scale factor", "60") + node("n1", label) +
            node("n2", "B") + "  <edge source=\"n1\" target=\"n2\" label=\"e\">\n" + att("k", "0.01") +
-           att("scenario", "2") + att("increment", "1") + att("_REACTANT_E1", label) + att("_REACTANT_E2", "B") +
+           att("scenario", "2") + att("increment", "1") + att("_REACTANT_E1", entry) + att("_REACTANT_E2", "B") +
            att("output reactant", "B") + att("_REACTANT_ACT_E1", "true") +
            "    <graphics cy:targetArrow=\"6\" width=\"2\"/>\n  </edge>\n" + extra + "</graph>\n";
 }
@@ -150,7 +152,9 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         ScanCase{"a plain network", network(), Scan::Converts},
         ScanCase{"predefined and numeric references in a label",
-                 network("Ca&amp;CaM &#946;-cat &#x3B2;&#x1F600; &lt;&gt;&quot;&apos;"), Scan::Converts},
+                 network("Ca&amp;CaM &#946;-cat &#x3B2;&#x1F600; &lt;&gt;&quot;&apos;", "", "", '"',
+                         "Ca&#38;CaM \xce\xb2-cat &#x3b2;&#128512; &#60;&#x3E;&#34;'"),
+                 Scan::Converts},
         ScanCase{"single quotes", network("A", "", "", '\''), Scan::Converts},
         ScanCase{"a declaration, a comment, an instruction and a byte order mark",
                  network("A", "<!-- <node label=\"A\"> -->\n<?editor keep?>\n",
