@@ -61,7 +61,7 @@ void reactionLoop(Reading& network, Model& model, const CutTemplates* templates,
     ReactantLookahead<Graph> lookups[ring];
     auto readAhead = [&](std::size_t i) {
         if (i + 1 < edgeCount) prefetchEdge(edgeAt(network, i + 1));
-        entriesAhead[i % ring] = entriesOf(edgeAt(network, i));
+        entriesAhead[i % ring] = edgeEntriesOf(edgeAt(network, i));
         lookups[i % ring] = lookAhead(network, edgeAt(network, i), entriesAhead[i % ring]);
     };
     if (edgeCount) prefetchEdge(edgeAt(network, 0));

@@ -46,7 +46,7 @@ struct GraphTypes<ScannedNetwork> {
 // The document's reading.
 inline const Node* edgeAt(const Network& network, std::size_t i) { return network.edges[i]; }
 inline void prefetchEdge(const Node* edge) { prefetchElement(edge); }
-inline EdgeEntries entriesOf(const Node* edge) { return readEdgeEntries(edge->first_node()); }
+inline EdgeEntries edgeEntriesOf(const Node* edge) { return readEdgeEntries(edge->first_node()); }
 inline const char* arrowTypeOf(const Node* edge) { return getArrowType(edge->first_node()); }
 inline const char* edgeAttribute(const Node* edge, const char* name) { return getAttribute(name, edge); }
 inline void prefetchHead(const Node* node) { prefetchElementHead(node); }
@@ -63,7 +63,7 @@ inline void passedEdgesBefore(const Network&, std::size_t) {}
 // The scan's reading.
 inline const ScannedEdge* edgeAt(const ScannedNetwork& network, std::size_t i) { return &network.edges[i]; }
 inline void prefetchEdge(const ScannedEdge*) {}
-inline EdgeEntries entriesOf(const ScannedEdge* edge) { return edge->entries; }
+inline EdgeEntries edgeEntriesOf(const ScannedEdge* edge) { return edge->entries; }
 inline const char* arrowTypeOf(const ScannedEdge* edge) { return edge->arrowType; }
 // The roles name a node by the edge's "source" or "target".
 inline const char* edgeAttribute(const ScannedEdge* edge, const char* name) {
