@@ -5,10 +5,11 @@
 //
 //   quorvel-phases INPUT
 //
-// "parser" is parse() minus a separate run of the nesting scan over the
-// same bytes, which parse() runs first.
+// The stages are those of an input in the scan's subset (every generated
+// one): the scan reads the network without a document.
 #include <chrono>
 #include <cstdio>
+#include <memory>
 #include <ostream>
 
 #include <fcntl.h>
@@ -20,8 +21,7 @@
 #include "convert/conversion.h"
 #include "convert/instantiate_model.h"
 #include "convert/model_writer.h"
-#include "xml/nesting_guard.h"
-#include "xml/parse.h"
+#include "convert/network_scan.h"
 
 namespace {
 
@@ -68,26 +68,23 @@ int main(int argc, char** argv) {
         conversion->source.load();
         print("load", since(start));
 
+        // The converter's own path for an input in the scan's subset, as
+        // the generated ones are.
         start = now();
-        quorvel::guardParse(conversion->source.data());
-        Phase scan = since(start);
-        print("scan", scan);
+        conversion->scanned = std::make_unique<quorvel::ScannedNetwork>();
+        if (!quorvel::scanNetwork(conversion->source, *conversion->scanned)) {
+            std::fprintf(stderr, "quorvel-phases: %s is outside the scan's subset\n", argv[1]);
+            return 1;
+        }
+        print("scan", since(start));
 
         start = now();
-        conversion->document = quorvel::parse(conversion->source);
-        Phase parsed = since(start);
-        print("parser", {parsed.ms - scan.ms, parsed.faults - scan.faults});
-
-        start = now();
-        conversion->network = quorvel::readGraphs(conversion->document->first_node());
-        print("readGraphs", since(start));
-
-        start = now();
-        quorvel::instantiateModel(conversion->network, conversion->model);
+        conversion->scannedModel = std::make_unique<quorvel::Model>();
+        quorvel::instantiateScanned(*conversion->scanned, *conversion->scannedModel);
         print("instantiate", since(start));
 
         start = now();
-        quorvel::writeModel(conversion->model, out, queries);
+        quorvel::writeModel(*conversion->scannedModel, out, queries);
         print("write", since(start));
     } catch (const quorvel::Failure& e) {
         std::fprintf(stderr, "quorvel-phases: %s\n", e.what());

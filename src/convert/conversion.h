@@ -12,6 +12,7 @@
 
 #include "base/source.h"
 #include "convert/model.h"
+#include "convert/network_scan.h"
 #include "network/network.h"
 #include "xml/xml.h"
 
@@ -21,6 +22,11 @@ struct Conversion {
     explicit Conversion(std::string path) : source(std::move(path)) {}
 
     Source source;
+    // A network in the scan's subset that converts is read without a
+    // document: its records and model. Empty otherwise.
+    std::unique_ptr<ScannedNetwork> scanned;  // points into source
+    std::unique_ptr<Model> scannedModel;      // points into source and scanned
+    // Every other network, and every failure, comes from the document.
     std::unique_ptr<Document> document;  // points into source
     Network network;                     // points into document
     Model model;                         // points into document and network
@@ -28,7 +34,8 @@ struct Conversion {
 
 // Loads, parses, reads the network, instantiates and writes: the model to
 // `out`, the queries to `queries`. Throws Failure on the first problem,
-// before the first byte of the model is written.
+// before the first byte of the model is written. The scan's reading and the
+// document's give the same bytes; the scan is tried first.
 void convert(Conversion& conversion, std::ostream& out, std::ostream& queries);
 
 // The same conversion of a network already read (from a document changed

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <limits>
+#include <type_traits>
 
 #include "base/failure.h"
 #include "base/printable.h"
@@ -17,7 +18,8 @@
 namespace quorvel {
 namespace {
 
-void checkIncrement(const Node* edge, const char* type, const char* inc, bool activation) {
+template <typename Edge>
+void checkIncrement(Edge edge, const char* type, const char* inc, bool activation) {
     if (!inc) {
         failCheck(messages::checkIncrement, messages::instantiateModel,
                   describeElement(edge) + " has no \"increment\" entry", startOf(edge));
@@ -33,14 +35,20 @@ void checkIncrement(const Node* edge, const char* type, const char* inc, bool ac
 }
 
 // Without templates it writes no body and only tells the listener.
-void reactionLoop(const Network& network, Model& model, const CutTemplates* templates, ReactionListener* listener) {
+// `Reading` is a const Network, or a ScannedNetwork whose edges it gives
+// back as it passes them.
+template <typename Reading>
+void reactionLoop(Reading& network, Model& model, const CutTemplates* templates, ReactionListener* listener) {
+    using Graph = std::remove_const_t<Reading>;
+    using Edge = typename GraphTypes<Graph>::Edge;
+    constexpr bool tree = std::is_same_v<Graph, Network>;
     ReactantFactsTable facts;
     ScaleTexts& scales = model.scales.emplace(network.secondsPerPoint, network.timeScaleFactor);
     std::int32_t counter = 0;
-    const std::vector<const Node*>& edges = network.edges;
+    const std::size_t edgeCount = network.edges.size();
     // At most one process per edge: filled without ever being copied.
-    model.processNames.reserve(edges.size());
-    model.processEdges.reserve(edges.size());
+    model.processNames.reserve(edgeCount);
+    if constexpr (tree) model.processEdges.reserve(edgeCount);
 
     // An edge's entries are read, and its reactants' lookups asked of
     // memory, a few edges before the loop gets to it, each stage of the
@@ -50,31 +58,33 @@ void reactionLoop(const Network& network, Model& model, const CutTemplates* temp
     constexpr std::size_t ahead = 3;
     constexpr std::size_t ring = ahead + 1;
     EdgeEntries entriesAhead[ring];
-    ReactantLookahead lookups[ring];
+    ReactantLookahead<Graph> lookups[ring];
     auto readAhead = [&](std::size_t i) {
-        if (i + 1 < edges.size()) prefetchElement(edges[i + 1]);
-        entriesAhead[i % ring] = readEdgeEntries(edges[i]->first_node());
-        lookups[i % ring] = lookAhead(network, edges[i], entriesAhead[i % ring]);
+        if (i + 1 < edgeCount) prefetchEdge(edgeAt(network, i + 1));
+        entriesAhead[i % ring] = edgeEntriesOf(edgeAt(network, i));
+        lookups[i % ring] = lookAhead(network, edgeAt(network, i), entriesAhead[i % ring]);
     };
-    if (!edges.empty()) prefetchElement(edges[0]);
-    for (std::size_t i = 0; i < ahead && i < edges.size(); ++i) readAhead(i);
+    if (edgeCount) prefetchEdge(edgeAt(network, 0));
+    for (std::size_t i = 0; i < ahead && i < edgeCount; ++i) readAhead(i);
 
-    for (std::size_t index = 0; index < edges.size(); ++index) {
-        const Node* edge = edges[index];
-        if (index + ahead < edges.size()) readAhead(index + ahead);
-        if (index + 2 < edges.size()) prefetchEntries(lookups[(index + 2) % ring]);
-        if (index + 1 < edges.size()) prefetchNodes(lookups[(index + 1) % ring], facts);
-        const Node* first = edge->first_node();
+    for (std::size_t index = 0; index < edgeCount; ++index) {
+        passedEdgesBefore(network, index);
+        const Edge edge = edgeAt(network, index);
+        if (index + ahead < edgeCount) readAhead(index + ahead);
+        if (index + 2 < edgeCount) prefetchEntries(lookups[(index + 2) % ring]);
+        if (index + 1 < edgeCount) prefetchNodes(lookups[(index + 1) % ring], facts);
         const EdgeEntries entries = entriesAhead[index % ring];
         const char* k = entries[EdgeEntries::K];
         if (!k) failAt(messages::instantiateModel, edge, "no \"k\" entry");
         if (dropsReaction(k)) {
-            if (listener) listener->dropped(edge);
+            if constexpr (tree) {
+                if (listener) listener->dropped(edge);
+            }
             continue;
         }
 
         const char* scenario = entries[EdgeEntries::Scenario];
-        const char* type = getArrowType(first);
+        const char* type = arrowTypeOf(edge);
         const char* inc = entries[EdgeEntries::Increment];
         if (!type) {
             failCheck(messages::checkType, messages::instantiateModel,
@@ -90,7 +100,7 @@ void reactionLoop(const Network& network, Model& model, const CutTemplates* temp
         }
         ++counter;
         model.processNames.push_back(processName(static_cast<std::size_t>(counter)));
-        model.processEdges.push_back(edge);
+        if constexpr (tree) model.processEdges.push_back(edge);
 
         checkIncrement(edge, type, inc, activation);
         if (!scenario) {
@@ -98,7 +108,7 @@ void reactionLoop(const Network& network, Model& model, const CutTemplates* temp
                       describeElement(edge) + " has no \"scenario\" entry", startOf(edge));
         }
 
-        ReactionContext context{network, model, edge, entries, facts, scales, inc, k, activation,
+        ReactionContext<Graph> context{network, model, edge, entries, facts, scales, inc, k, activation,
                                 model.processNames.back(), listener};
         switch (scenarioOf(scenario)) {
         case Scenario::Two: instantiateScenario2(context, templates); break;
@@ -107,7 +117,7 @@ void reactionLoop(const Network& network, Model& model, const CutTemplates* temp
         case Scenario::Unknown:  // a process without a template, as written
             if (listener) {
                 ReactionRecord record;
-                record.edge = edge;
+                record.edge = treeEdge(edge);
                 record.processName = &model.processNames.back();
                 record.k = k;
                 record.inc = inc;
@@ -122,6 +132,12 @@ void reactionLoop(const Network& network, Model& model, const CutTemplates* temp
 
 void instantiateModel(const Network& network, Model& model, const std::string& templateFolder) {
     // Kept with the model: the body's records refer to the templates' texts.
+    const TemplateSet& templates = model.templates.emplace(loadTemplateSet(templateFolder));
+    const CutTemplates cut = cutTemplates(templates, model.cache);
+    reactionLoop(network, model, &cut, nullptr);
+}
+
+void instantiateScanned(ScannedNetwork& network, Model& model, const std::string& templateFolder) {
     const TemplateSet& templates = model.templates.emplace(loadTemplateSet(templateFolder));
     const CutTemplates cut = cutTemplates(templates, model.cache);
     reactionLoop(network, model, &cut, nullptr);

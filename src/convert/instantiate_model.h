@@ -5,6 +5,7 @@
 #include <string>
 
 #include "convert/model.h"
+#include "convert/network_scan.h"
 #include "convert/reaction_record.h"
 #include "network/network.h"
 
@@ -14,6 +15,12 @@ namespace quorvel {
 // directory), then instantiates every edge of `network` into `model`: its
 // body, its process names and its registries.
 void instantiateModel(const Network& network, Model& model, const std::string& templates = {});
+
+// instantiateModel of the scan's reading, which gives back the records of
+// its edges as it goes. Throws OutsideScan where the document's reading would fail
+// (or would fail at a place the scan cannot show); the caller then
+// converts from the document.
+void instantiateScanned(ScannedNetwork& network, Model& model, const std::string& templates = {});
 
 // The same loop, with the same checks and failures in the same order,
 // without templates: it fills the registries and the process names, writes

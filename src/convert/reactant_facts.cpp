@@ -5,12 +5,10 @@
 #include <utility>
 
 #include "network/rate_scale.h"
-#include "network/attribute_lookup.h"
-#include "network/keys.h"
 
 namespace quorvel {
 
-const ReactantFactsTable::Slot* ReactantFactsTable::find(const Node* node) const {
+const ReactantFactsTable::Slot* ReactantFactsTable::find(const void* node) const {
     if (!slotCount_) return nullptr;
     const Slot* slots = slotData();
     std::size_t mask = slotCount_ - 1;
@@ -37,22 +35,20 @@ void ReactantFactsTable::grow() {
     }
 }
 
-ReactantFacts& ReactantFactsTable::name(const Node* node, ReactantTable& reactants) {
+ReactantFacts* ReactantFactsTable::known(const void* node) {
     const Slot* slot = find(node);
-    if (slot && slot->node) {
-        ReactantFacts& facts = *slot->facts;
-        facts.entry->value = ReactantEntry{facts.initialConcentration, node};
-        return facts;
-    }
+    if (!slot || !slot->node) return nullptr;
+    ReactantFacts& facts = *slot->facts;
+    facts.entry->value = ReactantEntry{facts.initialConcentration, facts.element};
+    return &facts;
+}
 
+ReactantFacts& ReactantFactsTable::add(const void* node, const char* source, const char* const* values,
+                                       const Node* element, ReactantTable& reactants) {
     // In the order of nodeKeys: canonicalName, moleculeType,
     // initialConcentration, levels, levels scale factor.
-    static constexpr std::string_view keys[] = {nodeKeys[0], nodeKeys[1], nodeKeys[2], nodeKeys[3], nodeKeys[4]};
-    const char* values[5];
-    getAtts(node->first_node(), keys, values, 5);
-    const char* source = reactantNameSource(values[0], values[1], node);
-    ReactantTable::Entry* entry = registerReactant(source, values[2], node, reactants);
-    ReactantFacts& facts = facts_.emplace_back(ReactantFacts{node, entry, values[2], values[3], values[4],
+    ReactantTable::Entry* entry = registerReactant(source, values[2], element, reactants);
+    ReactantFacts& facts = facts_.emplace_back(ReactantFacts{node, element, entry, values[2], values[3], values[4],
                                                              values[4] ? reactantScale(values[4]) : 0.0f, false});
 
     // At most half full, so that probes stay short.

@@ -7,6 +7,7 @@
 
 #include "network/edge_entries.h"
 #include "convert/model.h"
+#include "convert/network_reading.h"
 #include "convert/reactant_facts.h"
 #include "convert/reaction_record.h"
 #include "convert/scale_texts.h"
@@ -18,10 +19,13 @@
 
 namespace quorvel {
 
+// A reaction being instantiated, from either reading of the network
+// (network_reading.h).
+template <typename Graph>
 struct ReactionContext {
-    const Network& network;
+    const Graph& network;
     Model& model;
-    const Node* edge;
+    typename GraphTypes<Graph>::Edge edge;
     const EdgeEntries& entries;  // the edge's entries
     ReactantFactsTable& facts;   // what the run has read of reactant nodes
     ScaleTexts& scales;          // the rate scales' texts made so far
@@ -50,22 +54,30 @@ CutTemplates cutTemplates(const TemplateSet& templates, TemplateCache& cache);
 // stage runs an edge or so after the one before, once its loads are in;
 // none fails, changes anything or decides anything: a key that is missing
 // or not found is only not asked for, and the finds check all as before.
+template <typename Graph>
 struct ReactantLookahead {
     std::size_t hashes[3];
-    const NodeIndex* indexes[3];
+    const typename GraphTypes<Graph>::Index* indexes[3];
     std::size_t count = 0;
 };
-ReactantLookahead lookAhead(const Network& network, const Node* edge, const EdgeEntries& entries);
-void prefetchEntries(const ReactantLookahead& ahead);
-void prefetchNodes(const ReactantLookahead& ahead, const ReactantFactsTable& facts);
+template <typename Graph>
+ReactantLookahead<Graph> lookAhead(const Graph& network, typename GraphTypes<Graph>::Edge edge,
+                                   const EdgeEntries& entries);
+template <typename Graph>
+void prefetchEntries(const ReactantLookahead<Graph>& ahead);
+template <typename Graph>
+void prefetchNodes(const ReactantLookahead<Graph>& ahead, const ReactantFactsTable& facts);
 
 // Scenario "2": inputs "_REACTANT_E1", "_REACTANT_E2" and output
 // "output reactant", all node labels.
-void instantiateScenario2(const ReactionContext& context, const CutTemplates* templates);
+template <typename Graph>
+void instantiateScenario2(const ReactionContext<Graph>& context, const CutTemplates* templates);
 // Scenario "1": the edge's source acts on its target, which is both input
 // and output.
-void instantiateScenario1(const ReactionContext& context, const CutTemplates* templates);
+template <typename Graph>
+void instantiateScenario1(const ReactionContext<Graph>& context, const CutTemplates* templates);
 // Scenario "0": the edge's source changes its target.
-void instantiateScenario0(const ReactionContext& context, const CutTemplates* templates);
+template <typename Graph>
+void instantiateScenario0(const ReactionContext<Graph>& context, const CutTemplates* templates);
 
 }  // namespace quorvel

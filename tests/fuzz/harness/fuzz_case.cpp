@@ -9,6 +9,7 @@
 #include "import_check.h"
 #include "apps/quorvel/run.h"
 #include "nesting_oracle.h"
+#include "scan_oracle.h"
 #include "work_directory.h"
 
 namespace quorvel::fuzz {
@@ -56,6 +57,7 @@ CaseResult runCase(const std::uint8_t* data, std::size_t size) {
     CaseResult result;
     std::string importFailure;
     CheckerResult checker;
+    std::string scanFailure;
     {
         WorkDirectory here;
         writeFile(input, parts.network);
@@ -63,6 +65,7 @@ CaseResult runCase(const std::uint8_t* data, std::size_t size) {
         std::optional<Conversion> state;
         result.status = run(2, argv, out, err, state);
         checker = runChecker(input);
+        scanFailure = checkScanReading(parts.network);
         // The importer reads the same network; the conversion's invariants
         // come first in the report.
         importFailure = checkImport(input);
@@ -77,6 +80,7 @@ CaseResult runCase(const std::uint8_t* data, std::size_t size) {
     else
         result.failure = checkSuccessfulRun(result, parts);
     if (result.failure.empty()) result.failure = checkNestingScan(parts.network);
+    if (result.failure.empty()) result.failure = scanFailure;
     if (result.failure.empty()) result.failure = compareWithChecker(result, checker);
     if (result.failure.empty()) result.failure = importFailure;
     return result;

@@ -6,6 +6,7 @@ set(QUORVEL_FUZZ_HARNESS_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/fuzz_case.cpp
   ${CMAKE_CURRENT_LIST_DIR}/import_check.cpp
   ${CMAKE_CURRENT_LIST_DIR}/nesting_oracle.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/scan_oracle.cpp
   ${CMAKE_CURRENT_LIST_DIR}/work_directory.cpp
 )
 set(QUORVEL_FUZZ_HARNESS_DIR ${CMAKE_CURRENT_LIST_DIR})
