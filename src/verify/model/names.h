@@ -6,9 +6,9 @@
 #include <memory>
 #include <string>
 #include <string_view>
-#include <unordered_map>
 #include <vector>
 
+#include "verify/model/name_table.h"
 #include "verify/model/program.h"
 
 namespace quorvel::verify {
@@ -47,14 +47,14 @@ public:
     template <typename Fn>
     void forEach(Fn fn) const {
         for (const Scope* s = this; s; s = s->parent_)
-            for (const auto& [name, symbol] : s->names_) fn(name, symbol);
+            s->names_.forEach(fn);
     }
 
 private:
     std::string_view keep(std::string_view name);
 
     const Scope* parent_;
-    std::unordered_map<std::string_view, Symbol> names_;
+    NameTable<Symbol> names_;
     std::vector<std::unique_ptr<char[]>> chunks_;
     char* next_ = nullptr;
     std::size_t left_ = 0;

@@ -90,9 +90,8 @@ bool findLeaves(Expr* e, const std::vector<Token>& tokens, const PlacedText& tex
 
 const Expr& SharedPrograms::parsed(std::vector<Token>& tokens, const PlacedText& text, const Parse& parse,
                                    std::unique_ptr<Expr>& owned) {
-    auto it = trees_.find(treeKey_.view());
-    if (it != trees_.end()) {
-        Tree& tree = it->second;
+    if (Tree* found = trees_.find(treeKey_.view())) {
+        Tree& tree = *found;
         for (auto& [leaf, token] : tree.leaves) {
             if (leaf->kind == ExprKind::Name) leaf->name.assign(spelling(text, tokens[token]));
             else leaf->real = tokens[token].real;
@@ -107,7 +106,7 @@ const Expr& SharedPrograms::parsed(std::vector<Token>& tokens, const PlacedText&
     if (root == tokens.end() || !findLeaves(owned.get(), tokens, text, tree.leaves)) return *owned;
     tree.rootToken = static_cast<std::uint32_t>(root - tokens.begin());
     tree.root = std::move(owned);
-    return *trees_.emplace(stored(treeKey_.view()), std::move(tree)).first->second.root;
+    return *trees_.insert(stored(treeKey_.view()), std::move(tree)).first->second.root;
 }
 
 const Symbol* SharedPrograms::lookup(const Scope& scope, std::string_view name) {
@@ -189,8 +188,8 @@ void SharedPrograms::program(Program& into, const PlacedText& text, const Scope&
         return;
     }
 
-    auto it = forms_.find(key_.view());
-    if (it == forms_.end()) {
+    const Form* found = forms_.find(key_.view());
+    if (!found) {
         std::unique_ptr<Expr> owned;
         const Expr& expression = parsed(tokens, text, parse, owned);
         into = compile(expression);
@@ -207,12 +206,12 @@ void SharedPrograms::program(Program& into, const PlacedText& text, const Scope&
         if (keep) {
             form.rootToken = static_cast<std::uint32_t>(root - tokens.begin());
             form.program = &into;
-            forms_.emplace(stored(key_.view()), std::move(form));
+            forms_.insert(stored(key_.view()), std::move(form));
         }
         return;
     }
 
-    const Form& form = it->second;
+    const Form& form = *found;
     const Program& first = *form.program;
     Program& p = into;
     p = Program();

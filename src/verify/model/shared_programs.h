@@ -28,12 +28,12 @@
 #include <string>
 #include <string_view>
 #include <utility>
-#include <unordered_map>
 #include <vector>
 
 #include "verify/model/expression_compiler.h"
 #include "verify/model/lexer.h"
 #include "verify/model/model.h"
+#include "verify/model/name_table.h"
 #include "verify/model/names.h"
 #include "verify/model/placed_text.h"
 #include "verify/model/syntax.h"
@@ -105,8 +105,8 @@ private:
     std::string_view stored(std::string_view key) { return keys_.emplace_back(key); }
 
     std::deque<std::string> keys_;
-    std::unordered_map<std::string_view, Form> forms_;
-    std::unordered_map<std::string_view, Tree> trees_;
+    NameTable<Form> forms_;
+    NameTable<Tree> trees_;
     // Reused from one label to the next.
     std::vector<Token> tokens_;
     KeyBytes key_;

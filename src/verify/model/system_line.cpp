@@ -1,10 +1,9 @@
 #include "verify/model/system_line.h"
 
 #include <string_view>
-#include <unordered_map>
-#include <unordered_set>
 
 #include "base/printable.h"
+#include "verify/model/name_table.h"
 #include "verify/model/names.h"
 
 namespace quorvel::verify {
@@ -14,8 +13,8 @@ std::vector<Instance> readSystemLine(TokenStream& in, const std::function<bool(s
     // a walk over every template and process.
     std::vector<Instance> instances;  // from "P = T();"
     // Names as views of the text, which outlives the reading.
-    std::unordered_map<std::string_view, std::size_t> instanceIndex;
-    auto known = [&](std::string_view name) { return instanceIndex.count(name) != 0; };
+    NameTable<std::size_t> instanceIndex;
+    auto known = [&](std::string_view name) { return instanceIndex.find(name) != nullptr; };
     while (!in.atWord("system")) {
         Token name = in.peek();
         if (name.kind == TokenKind::End) in.failAt(name, "expected the line \"system ...;\", found the end of the text");
@@ -39,19 +38,18 @@ std::vector<Instance> readSystemLine(TokenStream& in, const std::function<bool(s
         in.expect(TokenKind::Semicolon, "';' after the instantiation");
         if (reservedBecause(process)) in.failAt(name, "\"" + process + "\" cannot be a name: it " + reservedBecause(process));
         if (isTemplate(process) || known(process)) in.failAt(name, "\"" + process + "\" is declared twice");
-        instanceIndex.emplace(in.spell(name), instances.size());
+        instanceIndex.insert(in.spell(name), instances.size());
         instances.push_back(Instance{process, templateName, in.text().place(name.offset)});
     }
     in.next();
     std::vector<Instance> system;
-    std::unordered_set<std::string_view> listed;
+    NameTable<bool> listed;
     do {
         Token name = in.expect(TokenKind::Name, "a process or template name");
         const std::string_view word = in.spell(name);
-        if (!listed.insert(word).second)
+        if (!listed.insert(word, true).second)
             in.failAt(name, "\"" + std::string(word) + "\" is listed twice in the system line");
-        auto instance = instanceIndex.find(word);
-        if (instance != instanceIndex.end()) system.push_back(instances[instance->second]);
+        if (const std::size_t* instance = instanceIndex.find(word)) system.push_back(instances[*instance]);
         else if (isTemplate(word)) system.push_back(Instance{std::string(word), std::string(word), in.text().place(name.offset)});
         else in.failAt(name, "\"" + std::string(word) + "\" is not a template or process of the model");
         if (in.peek().kind == TokenKind::Less)
