@@ -57,7 +57,9 @@ TEST(NameTable, aClearedTableForgetsNamesWhoseBytesAreGone) {
         for (std::size_t i = 0; i < held; ++i) ASSERT_TRUE(table.insert((*bytes)[i], int(i)).second);
         for (std::size_t i = 0; i < held; ++i) ASSERT_EQ(*table.find((*bytes)[i]), int(i));
         // Held by the first round only.
-        if (held < 1000) EXPECT_EQ(table.find("loc999.fire"), nullptr);
+        if (held < 1000) {
+            EXPECT_EQ(table.find("loc999.fire"), nullptr);
+        }
         table.clear();
         bytes.reset();
         EXPECT_TRUE(table.empty());
