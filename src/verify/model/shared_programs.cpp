@@ -199,10 +199,18 @@ void SharedPrograms::program(Program& into, const PlacedText& text, const Scope&
         auto root = std::find_if(tokens.begin(), tokens.end(),
                                  [&](const Token& t) { return t.offset == expression.offset; });
         bool keep = root != tokens.end();
-        for (std::uint32_t read : compiled.reads)
+        for (std::uint32_t read : compiled.reads) {
             keep = keep && std::count(form.variables.begin(), form.variables.end(), read) == 1;
-        for (const Instruction& i : compiled.code)
-            if (keep && readsSlot(i.op)) keep = variableAt(i, form.variables, model).has_value();
+            if (keep)
+                form.readVariables.push_back(static_cast<std::uint32_t>(
+                    std::find(form.variables.begin(), form.variables.end(), read) - form.variables.begin()));
+        }
+        for (std::size_t i = 0; keep && i < compiled.code.size(); ++i) {
+            if (!readsSlot(compiled.code[i].op)) continue;
+            const std::optional<std::size_t> k = variableAt(compiled.code[i], form.variables, model);
+            keep = k.has_value();
+            if (keep) form.slotReads.emplace_back(static_cast<std::uint32_t>(i), static_cast<std::uint32_t>(*k));
+        }
         if (keep) {
             form.rootToken = static_cast<std::uint32_t>(root - tokens.begin());
             form.program = &into;
@@ -216,18 +224,12 @@ void SharedPrograms::program(Program& into, const PlacedText& text, const Scope&
     Program& p = into;
     p = Program();
     p.code = first.code;
-    for (Instruction& i : p.code) {
-        if (!readsSlot(i.op)) continue;
-        const std::size_t k = *variableAt(i, form.variables, model);
-        i.a = static_cast<std::int32_t>(model.variables[variables_[k]].slot);
-    }
+    for (const auto& [i, k] : form.slotReads)
+        p.code[i].a = static_cast<std::int32_t>(model.variables[variables_[k]].slot);
     p.type = first.type;
     p.maxStack = first.maxStack;
-    for (std::uint32_t read : first.reads) {
-        const std::size_t k = static_cast<std::size_t>(
-            std::find(form.variables.begin(), form.variables.end(), read) - form.variables.begin());
-        p.reads.push_back(variables_[k]);
-    }
+    p.reads.reserve(form.readVariables.size());
+    for (std::uint32_t k : form.readVariables) p.reads.push_back(variables_[k]);
     std::sort(p.reads.begin(), p.reads.end());
     p.reads.erase(std::unique(p.reads.begin(), p.reads.end()), p.reads.end());
     p.readsDeadlock = first.readsDeadlock;

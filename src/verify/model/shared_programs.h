@@ -63,6 +63,11 @@ private:
         const Program* program = nullptr;  // the first of the form, in the model
         std::uint32_t rootToken = 0;        // the token the compiled expression starts at
         std::vector<std::uint32_t> variables;  // per variable of the form, its index in the model
+        // Found once for the form, not again per label: per instruction
+        // that reads a slot, its index and the form's variable it reads;
+        // per entry of the program's reads, the form's variable.
+        std::vector<std::pair<std::uint32_t, std::uint32_t>> slotReads;
+        std::vector<std::uint32_t> readVariables;
     };
 
     struct Tree {
