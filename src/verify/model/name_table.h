@@ -64,6 +64,12 @@ public:
         return const_cast<T*>(static_cast<const NameTable&>(*this).find(name));
     }
 
+    // Asks for the memory a find of `name` reads first, so that the
+    // finds of a label's few names wait for memory together, not in turn.
+    void prefetch(std::string_view name) const {
+        if (size_ != 0) __builtin_prefetch(&slots_[(hashName(name) >> 32) & mask_]);
+    }
+
     // The entry of `name`, added with `value` when it is new; the bool says
     // whether it was.
     template <typename V>

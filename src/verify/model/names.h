@@ -42,6 +42,10 @@ public:
     // Only its parent's and theirs.
     const Symbol* findOutside(std::string_view name) const { return parent_ ? parent_->find(name) : nullptr; }
     void add(std::string_view name, const Symbol& symbol);
+    // A find of `name` is coming: its first reads are asked for now.
+    void prefetch(std::string_view name) const {
+        for (const Scope* s = this; s; s = s->parent_) s->names_.prefetch(name);
+    }
     bool empty() const { return names_.empty(); }
     // Every name of this scope and its parents', for suggestions.
     template <typename Fn>

@@ -131,6 +131,9 @@ void SharedPrograms::program(Program& into, const PlacedText& text, const Scope&
     spellings_.clear();
     variables_.clear();
     key_.add(wanted);
+    if (&scope != lookedIn_ || looked_.empty())
+        for (const Token& t : tokens)
+            if (t.kind == TokenKind::Name) scope.prefetch(spelling(text, t));
     bool shareable = true;
     for (const Token& t : tokens) {
         if (t.kind == TokenKind::End) break;
