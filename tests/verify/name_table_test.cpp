@@ -16,9 +16,10 @@ namespace {
 
 TEST(NameTable, findsEveryNameAddedAcrossGrowthAndNoOther) {
     // Names alike but for a byte, at lengths around the hash's eight-byte
-    // steps, and the empty name.
+    // steps, and the empty name; enough of them to fill blocks that grow
+    // and blocks of the last size.
     std::vector<std::string> names{""};
-    for (int i = 0; i < 3000; ++i) names.push_back("Akt_" + std::to_string(i));
+    for (int i = 0; i < 10000; ++i) names.push_back("Akt_" + std::to_string(i));
     for (std::size_t n = 1; n <= 17; ++n) names.push_back(std::string(n, 'x'));
     NameTable<std::size_t> table;
     std::vector<const std::size_t*> where;
@@ -34,7 +35,7 @@ TEST(NameTable, findsEveryNameAddedAcrossGrowthAndNoOther) {
         EXPECT_EQ(*found, i);
         EXPECT_EQ(found, where[i]) << "moved while the table grew: " << names[i];
     }
-    for (std::string_view absent : {"Akt_3000", "Akt_", "akt_1", "xxxxxxxxxxxxxxxxxx", "Akt_1 "})
+    for (std::string_view absent : {"Akt_10000", "Akt_", "akt_1", "xxxxxxxxxxxxxxxxxx", "Akt_1 "})
         EXPECT_EQ(table.find(absent), nullptr) << absent;
 
     auto [again, added] = table.insert("Akt_7", 99);

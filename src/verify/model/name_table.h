@@ -84,7 +84,7 @@ public:
             if (s.tag == tag && entry(s.entry - 1).first == name) return {&entry(s.entry - 1), false};
         }
         if (size_ == capacity_) {
-            const std::size_t n = std::size_t(firstBlock) << blocks_.size();
+            const std::size_t n = blocks_.size() < grownBlocks ? firstBlock << blocks_.size() : lastBlock;
             blocks_.push_back(std::make_unique<Entry[]>(n));
             capacity_ += n;
         }
@@ -134,9 +134,18 @@ private:
         }
     }
 
-    // Block k holds firstBlock << k entries, from entry firstBlock * (2^k - 1).
+    // Block k < grownBlocks holds firstBlock << k entries, from entry
+    // firstBlock * (2^k - 1); the blocks after it lastBlock each, so that
+    // a large table's unused room stays under one block.
     static constexpr std::size_t firstBlock = 4;
+    static constexpr std::size_t grownBlocks = 10;
+    static constexpr std::size_t lastBlock = firstBlock << grownBlocks;
+    static constexpr std::size_t inGrownBlocks = firstBlock * ((std::size_t(1) << grownBlocks) - 1);
     Entry& entry(std::size_t e) const {
+        if (e >= inGrownBlocks) {
+            const std::size_t j = e - inGrownBlocks;
+            return blocks_[grownBlocks + j / lastBlock][j % lastBlock];
+        }
         const std::size_t j = e / firstBlock + 1;
         const std::size_t k = static_cast<std::size_t>(63 - __builtin_clzll(j));
         return blocks_[k][e - firstBlock * ((std::size_t(1) << k) - 1)];
