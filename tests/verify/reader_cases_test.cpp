@@ -108,6 +108,7 @@ const std::vector<Case> cases = {
     {"instantiation", oneLineModel("int x;", "", "P = T(); system P;"), nullptr, nullptr},
     {"unknown process", oneLineModel("int x;", "", "system T, U;"), "not a template or process", "U;"},
     {"process listed twice", oneLineModel("int x;", "", "system T, T;"), "listed twice", "T;</system>"},
+    {"instance listed twice", oneLineModel("int x;", "", "P = T(); system P, T, P;"), "listed twice", "P;</system>"},
     {"no system keyword", oneLineModel("int x;", "", "T;"), "expected", "T;</system>"},
     {"system line without ;", oneLineModel("int x;", "", "system T"), "';'", "</system>"},
     // The document

@@ -93,12 +93,12 @@ public:
         tokens.reserve(s_.size() / 2 + 2);
         for (;;) {
             skipSpace();
-            Token t;
+            // Made where it is kept: a token built aside and copied in is
+            // read whole just after its number was written in part, which
+            // stalls the copy.
+            Token& t = tokens.emplace_back();
             t.offset = static_cast<std::uint32_t>(i_);
-            if (i_ >= s_.size()) {
-                tokens.push_back(t);
-                return;
-            }
+            if (i_ >= s_.size()) return;
             unsigned char c = at(i_);
             if (isNameStart(c)) {
                 const std::size_t n = s_.size();
@@ -117,7 +117,6 @@ public:
                 t.kind = symbol(t.offset);
             }
             t.length = static_cast<std::uint32_t>(i_ - t.offset);
-            tokens.push_back(t);
         }
     }
 

@@ -142,7 +142,10 @@ public:
         std::vector<Instance> instances;
         {
             TokenStream system = tokens(s_.system);
-            instances = readSystemLine(system, [&](std::string_view name) { return templateNamed(name) != nullptr; });
+            instances = readSystemLine(system, [&](std::string_view name) {
+                const Symbol* s = templateNamed(name);
+                return s ? static_cast<int>(s->index) : -1;
+            });
         }
 
         std::vector<ProcessWork> work(instances.size());
@@ -152,8 +155,8 @@ public:
         templateOfProcess.reserve(instances.size());
         std::size_t transitions = 0;
         for (const Instance& instance : instances) {
-            // Every instance names a template the system line has checked.
-            templateOfProcess.push_back(&s_.templates[templateNamed(instance.templateName)->index]);
+            // Every instance names a template the system line has found.
+            templateOfProcess.push_back(&s_.templates[instance.templateIndex]);
             transitions += templateOfProcess.back()->transitions.size();
         }
         model_.processes.reserve(instances.size());

@@ -6,14 +6,13 @@
 #include <memory>
 #include <optional>
 #include <string>
-#include <unordered_map>
-#include <unordered_set>
 #include <utility>
 #include <vector>
 
 #include "base/failure.h"
 #include "base/printable.h"
 #include "verify/model/model_builder.h"
+#include "verify/model/name_table.h"
 #include "xml/nesting_guard.h"
 #include "xml/parse.h"
 #include "xml/tag_nesting.h"
@@ -192,12 +191,12 @@ private:
         return std::string_view(a->value(), a->value_size());
     }
 
-    std::size_t reference(const Node* element, const std::unordered_map<std::string_view, std::size_t>& ids) {
+    std::size_t reference(const Node* element, const NameTable<std::size_t>& ids) {
         std::string_view ref = requiredView(element, "ref");
-        auto it = ids.find(ref);
-        if (it == ids.end())
+        const std::size_t* found = ids.find(ref);
+        if (!found)
             fail(element, "<" + nameOf(element) + " ref=\"" + printable(ref) + "\"> names no location of this template");
-        return it->second;
+        return *found;
     }
 
     LocationSyntax location(const Node* element) {
@@ -205,7 +204,7 @@ private:
         loc.where = inSource(startOf(element));
         const std::string_view id = requiredView(element, "id");
         loc.id = store_ ? store_->keep(id) : id;
-        if (!ids_.insert(loc.id).second) fail(element, "the location id \"" + printable(loc.id) + "\" is used twice in the file");
+        if (!ids_.insert(loc.id, true).second) fail(element, "the location id \"" + printable(loc.id) + "\" is used twice in the file");
         for (const Node* n = element->first_node(); n; n = n->next_sibling()) {
             if (!isElement(n)) continue;
             if (hasName(n, "name")) {
@@ -227,7 +226,7 @@ private:
         return loc;
     }
 
-    TransitionSyntax transition(const Node* element, const std::unordered_map<std::string_view, std::size_t>& ids) {
+    TransitionSyntax transition(const Node* element, const NameTable<std::size_t>& ids) {
         TransitionSyntax t;
         t.where = inSource(startOf(element));
         bool source = false, target = false;
@@ -261,7 +260,8 @@ private:
     TemplateSyntax templ(const Node* element) {
         TemplateSyntax t;
         t.where = inSource(startOf(element));
-        std::unordered_map<std::string_view, std::size_t> ids;
+        NameTable<std::size_t>& ids = locationIds_;
+        ids.clear();
         bool haveName = false, haveInit = false;
         const Node* initElement = nullptr;
         for (const Node* n = element->first_node(); n; n = n->next_sibling()) {
@@ -277,7 +277,7 @@ private:
                 t.declaration = text(n);
             } else if (hasName(n, "location")) {
                 t.locations.push_back(location(n));
-                ids.emplace(requiredView(n, "id"), t.locations.size() - 1);
+                ids.insert(requiredView(n, "id"), t.locations.size() - 1);
             } else if (hasName(n, "branchpoint")) {
                 fail(n, "branchpoints are not supported by the built-in engine");
             } else if (hasName(n, "init")) {
@@ -310,8 +310,10 @@ private:
     TextStore* store_ = nullptr;
     enum Stage { Declaration, Templates, System, After } stage_ = Declaration;
     bool haveSystem_ = false;
-    std::unordered_set<std::string_view> ids_;
+    NameTable<bool> ids_;
     std::vector<const Node*> transitionElements_;
+    // Per template, its locations by id; views of the template's bytes.
+    NameTable<std::size_t> locationIds_;
 };
 
 // Reading <nta>'s children one at a time, each parsed alone into a small

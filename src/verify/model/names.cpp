@@ -15,16 +15,14 @@ const Symbol* Scope::find(std::string_view name) const {
 const Symbol* Scope::findHere(std::string_view name) const {
     // Most processes declare nothing: their scope is passed without
     // hashing the name.
-    if (names_.empty()) return nullptr;
-    auto it = names_.find(name);
-    return it == names_.end() ? nullptr : &it->second;
+    return names_.find(name);
 }
 
 void Scope::add(std::string_view name, const Symbol& symbol) {
     // Kept first, so that the name is hashed once; a name given again
     // (which the readers refuse before they add it) takes its bytes back.
     const std::string_view kept = keep(name);
-    auto [it, added] = names_.try_emplace(kept, symbol);
+    auto [it, added] = names_.insert(kept, symbol);
     if (!added) {
         it->second = symbol;
         next_ -= kept.size();

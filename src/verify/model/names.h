@@ -6,9 +6,9 @@
 #include <memory>
 #include <string>
 #include <string_view>
-#include <unordered_map>
 #include <vector>
 
+#include "verify/model/name_table.h"
 #include "verify/model/program.h"
 
 namespace quorvel::verify {
@@ -42,19 +42,23 @@ public:
     // Only its parent's and theirs.
     const Symbol* findOutside(std::string_view name) const { return parent_ ? parent_->find(name) : nullptr; }
     void add(std::string_view name, const Symbol& symbol);
+    // A find of `name` is coming: its first reads are asked for now.
+    void prefetch(std::string_view name) const {
+        for (const Scope* s = this; s; s = s->parent_) s->names_.prefetch(name);
+    }
     bool empty() const { return names_.empty(); }
     // Every name of this scope and its parents', for suggestions.
     template <typename Fn>
     void forEach(Fn fn) const {
         for (const Scope* s = this; s; s = s->parent_)
-            for (const auto& [name, symbol] : s->names_) fn(name, symbol);
+            s->names_.forEach(fn);
     }
 
 private:
     std::string_view keep(std::string_view name);
 
     const Scope* parent_;
-    std::unordered_map<std::string_view, Symbol> names_;
+    NameTable<Symbol> names_;
     std::vector<std::unique_ptr<char[]>> chunks_;
     char* next_ = nullptr;
     std::size_t left_ = 0;

@@ -90,9 +90,8 @@ bool findLeaves(Expr* e, const std::vector<Token>& tokens, const PlacedText& tex
 
 const Expr& SharedPrograms::parsed(std::vector<Token>& tokens, const PlacedText& text, const Parse& parse,
                                    std::unique_ptr<Expr>& owned) {
-    auto it = trees_.find(treeKey_.view());
-    if (it != trees_.end()) {
-        Tree& tree = it->second;
+    if (Tree* found = trees_.find(treeKey_.view())) {
+        Tree& tree = *found;
         for (auto& [leaf, token] : tree.leaves) {
             if (leaf->kind == ExprKind::Name) leaf->name.assign(spelling(text, tokens[token]));
             else leaf->real = tokens[token].real;
@@ -107,7 +106,7 @@ const Expr& SharedPrograms::parsed(std::vector<Token>& tokens, const PlacedText&
     if (root == tokens.end() || !findLeaves(owned.get(), tokens, text, tree.leaves)) return *owned;
     tree.rootToken = static_cast<std::uint32_t>(root - tokens.begin());
     tree.root = std::move(owned);
-    return *trees_.emplace(stored(treeKey_.view()), std::move(tree)).first->second.root;
+    return *trees_.insert(stored(treeKey_.view()), std::move(tree)).first->second.root;
 }
 
 const Symbol* SharedPrograms::lookup(const Scope& scope, std::string_view name) {
@@ -132,6 +131,9 @@ void SharedPrograms::program(Program& into, const PlacedText& text, const Scope&
     spellings_.clear();
     variables_.clear();
     key_.add(wanted);
+    if (&scope != lookedIn_ || looked_.empty())
+        for (const Token& t : tokens)
+            if (t.kind == TokenKind::Name) scope.prefetch(spelling(text, t));
     bool shareable = true;
     for (const Token& t : tokens) {
         if (t.kind == TokenKind::End) break;
@@ -189,8 +191,8 @@ void SharedPrograms::program(Program& into, const PlacedText& text, const Scope&
         return;
     }
 
-    auto it = forms_.find(key_.view());
-    if (it == forms_.end()) {
+    const Form* found = forms_.find(key_.view());
+    if (!found) {
         std::unique_ptr<Expr> owned;
         const Expr& expression = parsed(tokens, text, parse, owned);
         into = compile(expression);
@@ -200,35 +202,37 @@ void SharedPrograms::program(Program& into, const PlacedText& text, const Scope&
         auto root = std::find_if(tokens.begin(), tokens.end(),
                                  [&](const Token& t) { return t.offset == expression.offset; });
         bool keep = root != tokens.end();
-        for (std::uint32_t read : compiled.reads)
+        for (std::uint32_t read : compiled.reads) {
             keep = keep && std::count(form.variables.begin(), form.variables.end(), read) == 1;
-        for (const Instruction& i : compiled.code)
-            if (keep && readsSlot(i.op)) keep = variableAt(i, form.variables, model).has_value();
+            if (keep)
+                form.readVariables.push_back(static_cast<std::uint32_t>(
+                    std::find(form.variables.begin(), form.variables.end(), read) - form.variables.begin()));
+        }
+        for (std::size_t i = 0; keep && i < compiled.code.size(); ++i) {
+            if (!readsSlot(compiled.code[i].op)) continue;
+            const std::optional<std::size_t> k = variableAt(compiled.code[i], form.variables, model);
+            keep = k.has_value();
+            if (keep) form.slotReads.emplace_back(static_cast<std::uint32_t>(i), static_cast<std::uint32_t>(*k));
+        }
         if (keep) {
             form.rootToken = static_cast<std::uint32_t>(root - tokens.begin());
             form.program = &into;
-            forms_.emplace(stored(key_.view()), std::move(form));
+            forms_.insert(stored(key_.view()), std::move(form));
         }
         return;
     }
 
-    const Form& form = it->second;
+    const Form& form = *found;
     const Program& first = *form.program;
     Program& p = into;
     p = Program();
     p.code = first.code;
-    for (Instruction& i : p.code) {
-        if (!readsSlot(i.op)) continue;
-        const std::size_t k = *variableAt(i, form.variables, model);
-        i.a = static_cast<std::int32_t>(model.variables[variables_[k]].slot);
-    }
+    for (const auto& [i, k] : form.slotReads)
+        p.code[i].a = static_cast<std::int32_t>(model.variables[variables_[k]].slot);
     p.type = first.type;
     p.maxStack = first.maxStack;
-    for (std::uint32_t read : first.reads) {
-        const std::size_t k = static_cast<std::size_t>(
-            std::find(form.variables.begin(), form.variables.end(), read) - form.variables.begin());
-        p.reads.push_back(variables_[k]);
-    }
+    p.reads.reserve(form.readVariables.size());
+    for (std::uint32_t k : form.readVariables) p.reads.push_back(variables_[k]);
     std::sort(p.reads.begin(), p.reads.end());
     p.reads.erase(std::unique(p.reads.begin(), p.reads.end()), p.reads.end());
     p.readsDeadlock = first.readsDeadlock;

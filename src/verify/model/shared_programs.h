@@ -28,12 +28,12 @@
 #include <string>
 #include <string_view>
 #include <utility>
-#include <unordered_map>
 #include <vector>
 
 #include "verify/model/expression_compiler.h"
 #include "verify/model/lexer.h"
 #include "verify/model/model.h"
+#include "verify/model/name_table.h"
 #include "verify/model/names.h"
 #include "verify/model/placed_text.h"
 #include "verify/model/syntax.h"
@@ -63,6 +63,11 @@ private:
         const Program* program = nullptr;  // the first of the form, in the model
         std::uint32_t rootToken = 0;        // the token the compiled expression starts at
         std::vector<std::uint32_t> variables;  // per variable of the form, its index in the model
+        // Found once for the form, not again per label: per instruction
+        // that reads a slot, its index and the form's variable it reads;
+        // per entry of the program's reads, the form's variable.
+        std::vector<std::pair<std::uint32_t, std::uint32_t>> slotReads;
+        std::vector<std::uint32_t> readVariables;
     };
 
     struct Tree {
@@ -105,8 +110,8 @@ private:
     std::string_view stored(std::string_view key) { return keys_.emplace_back(key); }
 
     std::deque<std::string> keys_;
-    std::unordered_map<std::string_view, Form> forms_;
-    std::unordered_map<std::string_view, Tree> trees_;
+    NameTable<Form> forms_;
+    NameTable<Tree> trees_;
     // Reused from one label to the next.
     std::vector<Token> tokens_;
     KeyBytes key_;

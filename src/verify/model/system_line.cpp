@@ -1,21 +1,21 @@
 #include "verify/model/system_line.h"
 
+#include <algorithm>
 #include <string_view>
-#include <unordered_map>
-#include <unordered_set>
 
 #include "base/printable.h"
+#include "verify/model/name_table.h"
 #include "verify/model/names.h"
 
 namespace quorvel::verify {
 
-std::vector<Instance> readSystemLine(TokenStream& in, const std::function<bool(std::string_view)>& isTemplate) {
+std::vector<Instance> readSystemLine(TokenStream& in, const std::function<int(std::string_view)>& templateIndex) {
     // A model has a template per reaction: names are found by hash, not by
     // a walk over every template and process.
     std::vector<Instance> instances;  // from "P = T();"
     // Names as views of the text, which outlives the reading.
-    std::unordered_map<std::string_view, std::size_t> instanceIndex;
-    auto known = [&](std::string_view name) { return instanceIndex.count(name) != 0; };
+    NameTable<std::size_t> instanceIndex;
+    auto known = [&](std::string_view name) { return instanceIndex.find(name) != nullptr; };
     while (!in.atWord("system")) {
         Token name = in.peek();
         if (name.kind == TokenKind::End) in.failAt(name, "expected the line \"system ...;\", found the end of the text");
@@ -30,7 +30,8 @@ std::vector<Instance> readSystemLine(TokenStream& in, const std::function<bool(s
         in.next();
         Token templ = in.expect(TokenKind::Name, "a template name after '='");
         std::string process(in.spell(name)), templateName(in.spell(templ));
-        if (!isTemplate(templateName)) in.failAt(templ, "\"" + templateName + "\" is not a template of the model");
+        const int index = templateIndex(templateName);
+        if (index < 0) in.failAt(templ, "\"" + templateName + "\" is not a template of the model");
         if (in.accept(TokenKind::LeftParen)) {
             if (in.peek().kind != TokenKind::RightParen)
                 in.failAt(in.peek(), "templates with parameters are not supported by the built-in engine");
@@ -38,22 +39,33 @@ std::vector<Instance> readSystemLine(TokenStream& in, const std::function<bool(s
         }
         in.expect(TokenKind::Semicolon, "';' after the instantiation");
         if (reservedBecause(process)) in.failAt(name, "\"" + process + "\" cannot be a name: it " + reservedBecause(process));
-        if (isTemplate(process) || known(process)) in.failAt(name, "\"" + process + "\" is declared twice");
-        instanceIndex.emplace(in.spell(name), instances.size());
-        instances.push_back(Instance{process, templateName, in.text().place(name.offset)});
+        if (templateIndex(process) >= 0 || known(process)) in.failAt(name, "\"" + process + "\" is declared twice");
+        instanceIndex.insert(in.spell(name), instances.size());
+        instances.push_back(Instance{process, templateName, in.text().place(name.offset), static_cast<std::uint32_t>(index)});
     }
     in.next();
     std::vector<Instance> system;
-    std::unordered_set<std::string_view> listed;
+    // What is listed, by instance and by template: a name is one or the
+    // other (an instance named like a template is refused above), so this
+    // is what a set of the names would tell, with no name hashed again.
+    std::vector<bool> listedInstance(instances.size()), listedTemplate;
     do {
         Token name = in.expect(TokenKind::Name, "a process or template name");
         const std::string_view word = in.spell(name);
-        if (!listed.insert(word).second)
-            in.failAt(name, "\"" + std::string(word) + "\" is listed twice in the system line");
-        auto instance = instanceIndex.find(word);
-        if (instance != instanceIndex.end()) system.push_back(instances[instance->second]);
-        else if (isTemplate(word)) system.push_back(Instance{std::string(word), std::string(word), in.text().place(name.offset)});
-        else in.failAt(name, "\"" + std::string(word) + "\" is not a template or process of the model");
+        auto twice = [&] { in.failAt(name, "\"" + std::string(word) + "\" is listed twice in the system line"); };
+        if (const std::size_t* instance = instanceIndex.find(word)) {
+            if (listedInstance[*instance]) twice();
+            listedInstance[*instance] = true;
+            system.push_back(instances[*instance]);
+        } else if (const int index = templateIndex(word); index >= 0) {
+            const auto t = static_cast<std::size_t>(index);
+            if (t >= listedTemplate.size()) listedTemplate.resize(std::max(2 * listedTemplate.size(), t + 1));
+            if (listedTemplate[t]) twice();
+            listedTemplate[t] = true;
+            system.push_back(Instance{std::string(word), std::string(word), in.text().place(name.offset), static_cast<std::uint32_t>(t)});
+        } else {
+            in.failAt(name, "\"" + std::string(word) + "\" is not a template or process of the model");
+        }
         if (in.peek().kind == TokenKind::Less)
             in.failAt(in.peek(), "priorities (\"<\" in the system line) are not supported by the built-in engine");
     } while (in.accept(TokenKind::Comma));
