@@ -1,6 +1,5 @@
 #include "base/job_fingerprint.h"
 
-#include <dirent.h>
 #include <sys/stat.h>
 
 #include <algorithm>
@@ -9,6 +8,7 @@
 #include <vector>
 
 #include "base/failure.h"
+#include "base/folder_entries.h"
 #include "base/printable.h"
 #include "base/sha256.h"
 #include "base/source.h"
@@ -39,16 +39,14 @@ std::string fileDigest(const std::string& path) {
 }
 
 std::string folderDigest(const std::string& path) {
-    DIR* dir = opendir(path.c_str());
-    if (!dir)
+    const std::optional<std::vector<std::string>> entries = folderEntries(path);
+    if (!entries)
         throw Failure(FailureCause::CannotOpen, "cannot read the folder " + printable(path) + ": " + std::strerror(errno));
     std::vector<std::string> names;
-    while (const dirent* e = readdir(dir)) {
-        const std::string name = e->d_name;
+    for (const std::string& name : *entries) {
         struct stat st;
         if (stat((path + "/" + name).c_str(), &st) == 0 && S_ISREG(st.st_mode)) names.push_back(name);
     }
-    closedir(dir);
     std::sort(names.begin(), names.end());
     Sha256 hash;
     for (const std::string& name : names) {

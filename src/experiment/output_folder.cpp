@@ -1,6 +1,5 @@
 #include "experiment/output_folder.h"
 
-#include <dirent.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -10,6 +9,7 @@
 #include <utility>
 
 #include "base/failure.h"
+#include "base/folder_entries.h"
 #include "base/temporary_paths.h"
 
 namespace quorvel::experiment {
@@ -30,16 +30,9 @@ std::string baseOf(const std::string& path) {
     return slash == std::string::npos ? p : p.substr(slash + 1);
 }
 
+// Nothing for a folder that cannot be read: the writes into it then fail, and say why.
 std::vector<std::string> entries(const std::string& folder) {
-    std::vector<std::string> names;
-    DIR* dir = opendir(folder.c_str());
-    if (!dir) return names;
-    while (const dirent* e = readdir(dir)) {
-        const std::string name = e->d_name;
-        if (name != "." && name != "..") names.push_back(name);
-    }
-    closedir(dir);
-    return names;
+    return folderEntries(folder).value_or(std::vector<std::string>{});
 }
 
 Failure outputFailure(const std::string& what, int error) {

@@ -4,12 +4,12 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <dirent.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
 
 #include "base/failure.h"
+#include "base/folder_entries.h"
 #include "base/replacing_file.h"
 #include "base/temporary_paths.h"
 #include "fit/fit_plots.h"
@@ -26,13 +26,9 @@ void writeFile(const std::string& path, Write write) {
 
 // The names in a folder, without . and ..; throws Output when it cannot be read.
 std::vector<std::string> entries(const std::string& dir) {
-    DIR* d = opendir(dir.c_str());
-    if (!d) throw Failure(FailureCause::Output, "cannot read the folder " + dir + ": " + std::strerror(errno));
-    std::vector<std::string> names;
-    while (const dirent* e = readdir(d))
-        if (std::strcmp(e->d_name, ".") != 0 && std::strcmp(e->d_name, "..") != 0) names.emplace_back(e->d_name);
-    closedir(d);
-    return names;
+    std::optional<std::vector<std::string>> names = folderEntries(dir);
+    if (!names) throw Failure(FailureCause::Output, "cannot read the folder " + dir + ": " + std::strerror(errno));
+    return std::move(*names);
 }
 
 // Whether `dir` is there; refused (Usage) when it is there but not a folder,

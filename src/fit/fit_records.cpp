@@ -1,9 +1,9 @@
 #include "fit/fit_records.h"
 
 #include <algorithm>
-#include <dirent.h>
 
 #include "base/failure.h"
+#include "base/folder_entries.h"
 #include "base/json_text.h"
 #include "base/sha256.h"
 #include "base/version.h"
@@ -231,16 +231,11 @@ FitShardPart readWalkShard(const Shard& shard, std::size_t walks, const std::vec
 StartsFolder readStartsFolder(std::vector<PartialFile>& partials, const std::string& folder, const FitJob& job) {
     StartsFolder into;
     std::vector<std::string> names;
-    if (DIR* d = opendir(folder.c_str())) {
-        while (const dirent* e = readdir(d)) {
-            const std::string name = e->d_name;
-            if (name.size() > 8 && name.compare(name.size() - 8, 8, ".partial") == 0 && name[0] != '.')
-                names.push_back(folder + "/" + name);
-        }
-        closedir(d);
-    } else {
-        throw Failure(FailureCause::CannotOpen, "cannot read the folder of the starts' partial files " + folder);
-    }
+    const std::optional<std::vector<std::string>> entries = folderEntries(folder);
+    if (!entries) throw Failure(FailureCause::CannotOpen, "cannot read the folder of the starts' partial files " + folder);
+    for (const std::string& name : *entries)
+        if (name.size() > 8 && name.compare(name.size() - 8, 8, ".partial") == 0 && name[0] != '.')
+            names.push_back(folder + "/" + name);
     if (names.empty())
         throw Failure(FailureCause::Content, "the folder " + folder + " holds no partial file of the starts");
     std::sort(names.begin(), names.end());
