@@ -9,16 +9,13 @@
 #include "network/keys.h"
 #include "network/numbers.h"
 #include "xml/nesting_guard.h"
+#include "xml/parser_bytes.h"
 #include "xml/xml.h"
 
 namespace quorvel {
 namespace {
 
-using Tables = rapidxml::internal::lookup_tables<0>;
-
-bool isWhitespace(unsigned char c) { return Tables::lookup_whitespace[c] != 0; }
-bool isNameByte(unsigned char c) { return Tables::lookup_node_name[c] != 0; }
-bool isAttributeNameByte(unsigned char c) { return Tables::lookup_attribute_name[c] != 0; }
+using namespace xml_bytes;
 
 constexpr std::size_t nodeKeyCount = sizeof nodeKeys / sizeof nodeKeys[0];
 

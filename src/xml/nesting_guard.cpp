@@ -6,17 +6,13 @@
 #include <rapidxml/rapidxml.hpp>
 
 #include "base/failure.h"
+#include "xml/parser_bytes.h"
 #include "xml/tag_nesting.h"
 
 namespace quorvel {
 namespace {
 
-using Tables = rapidxml::internal::lookup_tables<0>;
-
-bool isWhitespace(unsigned char c) { return Tables::lookup_whitespace[c] != 0; }
-bool isNameByte(unsigned char c) { return Tables::lookup_node_name[c] != 0; }
-bool isAttributeNameByte(unsigned char c) { return Tables::lookup_attribute_name[c] != 0; }
-unsigned char digitValue(unsigned char c) { return Tables::lookup_digits[c]; }
+using namespace xml_bytes;
 
 // Bytes that neither end a stretch of character data or an attribute value
 // (the zero terminator, `stop`) nor begin a reference.

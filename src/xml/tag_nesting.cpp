@@ -1,15 +1,15 @@
 #include "xml/tag_nesting.h"
 
 #include "base/printable.h"
+#include "xml/parser_bytes.h"
 #include "xml/xml.h"
 
 namespace quorvel {
 
 std::string_view tagName(const char* tag) {
-    using Tables = rapidxml::internal::lookup_tables<0>;
     const char* from = tag + (tag[1] == '/' ? 2 : 1);
     const char* to = from;
-    while (Tables::lookup_node_name[static_cast<unsigned char>(*to)]) ++to;
+    while (xml_bytes::isNameByte(static_cast<unsigned char>(*to))) ++to;
     return std::string_view(from, static_cast<std::size_t>(to - from));
 }
 
